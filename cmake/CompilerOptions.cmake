@@ -1,0 +1,11 @@
+# Warnings and sanitizers for every target of ours, in one place.
+function(cv_compiler_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(CV_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(CV_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
