@@ -66,6 +66,16 @@ std::string CodePage::FromUtf8(std::string_view text, std::string_view what) con
     return out;
 }
 
+std::string CodePage::FromUtf8Replacing(std::string_view text) const {
+    Iconv conv(name_ + "//TRANSLIT", "UTF-8");
+    std::string out;
+    if (conv.Convert(text, out)) return out;
+    // Only bytes that are not UTF-8 at all get here: keep the ASCII part.
+    out.clear();
+    for (const char c : text) out += (static_cast<unsigned char>(c) < 0x80) ? c : '?';
+    return out;
+}
+
 std::string CodePage::ToUtf8(std::string_view bytes, std::string_view what) const {
     Iconv conv("UTF-8", name_);
     std::string out;

@@ -23,6 +23,10 @@ public:
     std::string FromUtf8(std::string_view text, std::string_view what) const;
     std::string ToUtf8(std::string_view bytes, std::string_view what) const;
 
+    // For texts that must not be lost over one character, such as log entries: characters the code
+    // page cannot hold become '?' (or their closest letter), and the conversion never fails.
+    std::string FromUtf8Replacing(std::string_view text) const;
+
 private:
     std::string name_;
 };
