@@ -49,7 +49,7 @@ TEST(ErrorLogLine, FieldsInApostrophesSeparatedByCommas) {
 TEST_F(ErrorLogTest, EntriesAreAppendedOneLineEach) {
     const ComError error(err::kItemNotFound, "Item cannot be found in the collection");
     WriteErrorLog(drives_, codePage_, "F:\\Central", "fnDoesFieldExist", &error, "Resuming next");
-    WriteErrorLog(drives_, codePage_, "F:\\Central", "fnSaveProvider", nullptr, "Couldn't save provider file – ß");
+    WriteErrorLog(drives_, codePage_, " F:\\Central ", "fnSaveProvider", nullptr, "Couldn't save provider file – ß");
     const std::regex entry(
         "'\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d','" + ComputerName() +
         "','fnDoesFieldExist','Resuming next','3265','Item cannot be found in the collection'\r\n"
