@@ -4,6 +4,7 @@
 
 #include "builder/BuilderWindow.h"
 #include "builder/RunScope.h"
+#include "platform/ado/Recordset.h"
 #include "platform/ui/Ui.h"
 #include "schema/SqlSchema.h"
 #include "transfer/TransferDb.h"
