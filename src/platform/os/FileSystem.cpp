@@ -28,6 +28,13 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Only '*' and '?' are wildcards in a file name; '[' is an ordinary character there.
+std::string WildcardPattern(const std::string& name) {
+    std::string pattern;
+    for (const char c : ToUpperText(name)) pattern += c == '[' ? std::string("[[]") : std::string(1, c);
+    return pattern;
+}
+
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -76,7 +83,7 @@ bool PathExists(const std::string& hostPath) {
 
 std::vector<std::string> ListDirectory(const std::string& hostPattern, uint32_t attributes) {
     const std::string folder = FolderOf(hostPattern);
-    const std::string pattern = ToUpperText(BaseName(hostPattern));
+    const std::string pattern = WildcardPattern(BaseName(hostPattern));
     std::vector<std::string> names;
     if (pattern.empty()) return names;
     std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
