@@ -35,16 +35,20 @@ std::string ChoiceList(MsgButtons buttons) {
 
 // A typed answer: a button's name or its first letter, in any case.
 std::optional<MsgAnswer> ReadChoice(std::string typed, MsgButtons buttons) {
-    while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.back()))) typed.pop_back();
-    while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.front()))) typed.erase(0, 1);
+    while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.back())))
+        typed.pop_back();
+    while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.front())))
+        typed.erase(0, 1);
     if (typed.empty()) return std::nullopt;
-    if (std::optional<MsgAnswer> named = ParseAnswerName(typed); named && AnswerFits(buttons, *named)) {
+    if (std::optional<MsgAnswer> named = ParseAnswerName(typed);
+        named && AnswerFits(buttons, *named)) {
         return named;
     }
     if (typed.size() == 1) {
         char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(typed[0])));
         for (MsgAnswer answer : AnswersOf(buttons)) {
-            if (std::tolower(static_cast<unsigned char>(AnswerName(answer)[0])) == letter) return answer;
+            if (std::tolower(static_cast<unsigned char>(AnswerName(answer)[0])) == letter)
+                return answer;
         }
     }
     return std::nullopt;
@@ -52,14 +56,17 @@ std::optional<MsgAnswer> ReadChoice(std::string typed, MsgButtons buttons) {
 
 }  // namespace
 
-ConsoleStreams ConsoleStreams::Process() { return {&std::cerr, &std::cin, ::isatty(STDIN_FILENO) == 1}; }
+ConsoleStreams ConsoleStreams::Process() {
+    return {&std::cerr, &std::cin, ::isatty(STDIN_FILENO) == 1};
+}
 
 ConsoleUi::ConsoleUi(ConsoleUiOptions options, ConsoleStreams streams, SystemClipboard clipboard)
     : answers_(options.answers.begin(), options.answers.end()),
       streams_(streams),
       clipboard_(std::move(clipboard)) {
     if (!options.boxLogPath.empty()) {
-        boxLog_ = std::make_unique<std::ofstream>(options.boxLogPath, std::ios::out | std::ios::trunc);
+        boxLog_ =
+            std::make_unique<std::ofstream>(options.boxLogPath, std::ios::out | std::ios::trunc);
         if (!*boxLog_) {
             throw ComError(err::kPathFileAccess, "Cannot create the box log " + options.boxLogPath);
         }
@@ -85,8 +92,9 @@ MsgAnswer ConsoleUi::Answer(MsgButtons buttons) {
             *streams_.out << "  answer: " << AnswerName(given) << " (given)\n";
             return given;
         }
-        *streams_.out << "  answer: " << AnswerName(safe) << " (the given answer " << AnswerName(given)
-                      << " is not one of " << ChoiceList(buttons) << "; safe answer taken)\n";
+        *streams_.out << "  answer: " << AnswerName(safe) << " (the given answer "
+                      << AnswerName(given) << " is not one of " << ChoiceList(buttons)
+                      << "; safe answer taken)\n";
         return safe;
     }
     if (streams_.inputIsTerminal) return AskAtTerminal(buttons);
@@ -101,7 +109,8 @@ MsgAnswer ConsoleUi::AskAtTerminal(MsgButtons buttons) {
         std::string line;
         if (!std::getline(*streams_.in, line)) {
             MsgAnswer safe = SafeAnswer(buttons);
-            *streams_.out << "\n  answer: " << AnswerName(safe) << " (end of input; safe answer taken)\n";
+            *streams_.out << "\n  answer: " << AnswerName(safe)
+                          << " (end of input; safe answer taken)\n";
             return safe;
         }
         if (std::optional<MsgAnswer> choice = ReadChoice(line, buttons)) return *choice;
@@ -112,10 +121,10 @@ void ConsoleUi::LogBox(const std::string& title, const std::string& text, MsgBut
                        MsgIcon icon, MsgAnswer answer) {
     if (!boxLog_) return;
     nlohmann::ordered_json line = {{"title", title},
-                           {"text", text},
-                           {"buttons", ButtonsName(buttons)},
-                           {"icon", IconName(icon)},
-                           {"answer", AnswerName(answer)}};
+                                   {"text", text},
+                                   {"buttons", ButtonsName(buttons)},
+                                   {"icon", IconName(icon)},
+                                   {"answer", AnswerName(answer)}};
     // Text that is not valid UTF-8 is written with replacement characters rather than lost.
     *boxLog_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     boxLog_->flush();

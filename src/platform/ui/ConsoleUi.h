@@ -14,7 +14,7 @@ namespace cv {
 
 struct ConsoleUiOptions {
     std::vector<MsgAnswer> answers = {};  // answers to question boxes, in order (--answer)
-    std::string boxLogPath = {};         // host path of the box log (--box-log); empty for none
+    std::string boxLogPath = {};          // host path of the box log (--box-log); empty for none
 };
 
 // Where the console Ui talks: boxes and prompts go to `out`, typed answers come from `in`, and

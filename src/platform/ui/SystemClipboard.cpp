@@ -77,8 +77,8 @@ FileDescriptor TextAsInput(const std::string& text) {
     return fd;
 }
 
-bool RunWithInput(const std::string& program, std::vector<std::string> args, const std::string& text,
-                  const std::string& display) {
+bool RunWithInput(const std::string& program, std::vector<std::string> args,
+                  const std::string& text, const std::string& display) {
     FileDescriptor input = TextAsInput(text);
     if (!input.valid()) return false;
     SpawnActions actions;

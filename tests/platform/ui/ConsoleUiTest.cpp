@@ -1,17 +1,15 @@
-#include "platform/ui/ConsoleUi.h"
-
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include "platform/ComError.h"
+#include "platform/ui/ConsoleUi.h"
 #include "platform/ui/SystemClipboard.h"
 
 namespace cv {
@@ -50,17 +48,19 @@ struct Console {
     ConsoleUi ui;
 
     Console(ConsoleUiOptions options, bool terminal, std::string typed = {})
-        : in(std::move(typed)), ui(std::move(options), {&out, &in, terminal}, SystemClipboard("", "")) {}
+        : in(std::move(typed)),
+          ui(std::move(options), {&out, &in, terminal}, SystemClipboard("", "")) {}
 };
 
 TEST(ConsoleUi, PrintsBoxesWithTheirTitles) {
     Console console({}, false);
     EXPECT_EQ(console.ui.MsgBox("Connection Successfull"), MsgAnswer::Ok);
-    console.ui.MsgBox("Connection failed -Opening Connection\r\n-2147467259\r\nLogin failed", MsgButtons::OkOnly,
-                      MsgIcon::None, "CV SQL Builder");
-    EXPECT_EQ(console.out.str(),
-              "[cvSQLBuilder2] Connection Successfull\n"
-              "[CV SQL Builder] Connection failed -Opening Connection\n-2147467259\nLogin failed\n");
+    console.ui.MsgBox("Connection failed -Opening Connection\r\n-2147467259\r\nLogin failed",
+                      MsgButtons::OkOnly, MsgIcon::None, "CV SQL Builder");
+    EXPECT_EQ(
+        console.out.str(),
+        "[cvSQLBuilder2] Connection Successfull\n"
+        "[CV SQL Builder] Connection failed -Opening Connection\n-2147467259\nLogin failed\n");
 }
 
 TEST(ConsoleUi, QuestionsTakeGivenAnswersThenTheSafeAnswer) {
@@ -74,7 +74,9 @@ TEST(ConsoleUi, QuestionsTakeGivenAnswersThenTheSafeAnswer) {
     std::string out = console.out.str();
     EXPECT_THAT(out, HasSubstr("answer: Yes (given)"));
     EXPECT_THAT(out, HasSubstr("the given answer Yes is not one of Ok/Cancel; safe answer taken"));
-    EXPECT_THAT(out, HasSubstr("answer: Cancel (no answer given and no terminal to ask; safe answer taken)"));
+    EXPECT_THAT(
+        out,
+        HasSubstr("answer: Cancel (no answer given and no terminal to ask; safe answer taken)"));
 }
 
 TEST(ConsoleUi, AsksAtATerminalUntilTheAnswerIsAButton) {
@@ -93,16 +95,19 @@ TEST(ConsoleUi, WritesEveryBoxToTheBoxLog) {
     {
         Console console({.answers = {MsgAnswer::No}, .boxLogPath = log.string()}, false);
         console.ui.MsgBox("Press Ok to do transfer of TALDB");
-        console.ui.MsgBox("Restart \"now\"?\r\nsure", MsgButtons::YesNo, MsgIcon::Question, "Warning !!!!");
+        console.ui.MsgBox("Restart \"now\"?\r\nsure", MsgButtons::YesNo, MsgIcon::Question,
+                          "Warning !!!!");
         console.ui.MsgBox("bad \xff byte", MsgButtons::OkOnly, MsgIcon::Critical);
     }
     std::istringstream lines(ReadFile(log));
     std::string first, second, third, extra;
-    ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second) && std::getline(lines, third));
+    ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second) &&
+                std::getline(lines, third));
     EXPECT_FALSE(std::getline(lines, extra));
-    EXPECT_EQ(first,
-              R"({"title":"cvSQLBuilder2","text":"Press Ok to do transfer of TALDB","buttons":"OkOnly",)"
-              R"("icon":"None","answer":"Ok"})");
+    EXPECT_EQ(
+        first,
+        R"({"title":"cvSQLBuilder2","text":"Press Ok to do transfer of TALDB","buttons":"OkOnly",)"
+        R"("icon":"None","answer":"Ok"})");
     nlohmann::json box = nlohmann::json::parse(second);
     EXPECT_EQ(box["title"], "Warning !!!!");
     EXPECT_EQ(box["text"], "Restart \"now\"?\r\nsure");
@@ -145,7 +150,9 @@ TEST(SystemClipboard, HandsTheTextToTheFirstToolFound) {
     EXPECT_EQ(ReadFile(tools / "xsel.txt"), text);
 
     // xclip wins over xsel, and sees the display and its arguments.
-    WriteScript(tools / "xclip", "cat > \"$(dirname \"$0\")/xclip.txt\"; echo \"$DISPLAY $*\" > \"$(dirname \"$0\")/xclip.args\"");
+    WriteScript(tools / "xclip",
+                "cat > \"$(dirname \"$0\")/xclip.txt\"; echo \"$DISPLAY $*\" > \"$(dirname "
+                "\"$0\")/xclip.args\"");
     EXPECT_TRUE(SystemClipboard(":7", searchPath).SetText("second"));
     EXPECT_EQ(ReadFile(tools / "xclip.txt"), "second");
     EXPECT_EQ(ReadFile(tools / "xclip.args"), ":7 -selection clipboard -i\n");
