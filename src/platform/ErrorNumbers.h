@@ -8,6 +8,7 @@ namespace cv::err {
 inline constexpr int32_t kInvalidCall = 5;
 inline constexpr int32_t kOverflow = 6;
 inline constexpr int32_t kTypeMismatch = 13;
+inline constexpr int32_t kInvalidUseOfNull = 94;
 inline constexpr int32_t kFileNotFound = 53;
 inline constexpr int32_t kBadFileNameOrNumber = 52;
 inline constexpr int32_t kInputPastEnd = 62;
