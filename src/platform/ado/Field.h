@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ado/ColumnInfo.h"
+#include "platform/variant/Variant.h"
+
+namespace cv::ado {
+
+// One field of a Recordset: its description and the value of the current (or new) row.
+class Field {
+public:
+    explicit Field(ColumnInfo info) : info_(std::move(info)) {}
+
+    const std::string& Name() const { return info_.name; }
+    int Type() const { return info_.type; }
+    int32_t DefinedSize() const { return info_.definedSize; }
+    int32_t Attributes() const { return info_.attributes; }
+    const ColumnInfo& Info() const { return info_; }
+
+    const Variant& Value() const { return value_; }
+
+    // Field assignment: converts the value to the field's type as ADO does, raising 0x80040E21 when
+    // it does not convert or fit and 0x80040E2F when it breaks a column rule. A refused value
+    // leaves the field as it was.
+    void SetValue(const Variant& value);
+    Field& operator=(const Variant& value) {
+        SetValue(value);
+        return *this;
+    }
+
+    // Used by the Recordset when it reads a row or starts a new one.
+    void Load(Variant value, bool assigned = false) {
+        value_ = std::move(value);
+        assigned_ = assigned;
+    }
+    bool Assigned() const { return assigned_; }
+    void SetInfo(ColumnInfo info) { info_ = std::move(info); }
+
+private:
+    ColumnInfo info_;
+    Variant value_;
+    bool assigned_ = false;
+};
+
+}  // namespace cv::ado

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/ado/ColumnInfo.h"
+#include "platform/variant/Variant.h"
+
+namespace cv::ado::engine {
+
+// A streaming result of one statement, as an engine produces it. The statement runs on the first
+// Fetch, so a cursor opened only to add rows never reads the table.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+
+    // The result columns, described before the first row is read.
+    virtual const std::vector<ColumnInfo>& Columns() const = 0;
+
+    // Moves to the next row; false once past the last one.
+    virtual bool Fetch() = 0;
+
+    // The value of a column of the current row, converted to the Variant of the column's ADO type
+    // (Null for SQL NULL).
+    virtual Variant Value(std::size_t index) const = 0;
+};
+
+}  // namespace cv::ado::engine

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ado/engine/Cursor.h"
+#include "platform/ado/engine/RowInserter.h"
+#include "platform/ado/engine/SchemaCatalog.h"
+
+namespace cv::ado::engine {
+
+// One open connection of an engine. A Connection owns its session through a shared_ptr and every
+// Recordset and Catalog made from it holds another, so the native handle outlives them all.
+// Every method raises ProviderFailure (numbers from the engine's error table) on failure.
+class Session {
+public:
+    virtual ~Session() = default;
+
+    // Writes an identifier into SQL text of this engine: "[name]" as our SQL is written, with a
+    // form that keeps a name holding "]" a single identifier that cannot end early.
+    virtual std::string QuoteIdentifier(std::string_view name) const = 0;
+
+    // Runs a statement. recordsAffected (when given) gets the rows changed, -1 when the statement
+    // is not a row change. A statement that returns rows gives back its cursor, others nullptr.
+    virtual std::unique_ptr<Cursor> Execute(const std::string& sql, int32_t* recordsAffected) = 0;
+
+    // Prepares a statement that returns rows. Nothing is read until the cursor's first Fetch.
+    virtual std::unique_ptr<Cursor> OpenCursor(const std::string& sql) = 0;
+
+    // The number of rows the statement returns, counted by the engine.
+    virtual int64_t CountRows(const std::string& sql) = 0;
+
+    // Prepares an insert of the given columns into a table.
+    virtual std::unique_ptr<RowInserter> PrepareInsert(const std::string& table,
+                                                      const std::vector<ColumnInfo>& columns) = 0;
+
+    virtual SchemaCatalog& Catalog() = 0;
+};
+
+}  // namespace cv::ado::engine
