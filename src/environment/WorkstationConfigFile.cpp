@@ -49,16 +49,22 @@ void WriteConfigLines(const DriveMap& drives, const CodePage& codePage, const st
     WriteTextLines(drives.ToHost(path), lines, codePage);
 }
 
-// Line 4 of the current file, whole, or empty when there is no readable file or no such line.
+// Line 4 of the current file, kept so that it still reads back as one value: an unquoted comma
+// would split it and shift lines 5 to 7, so such a line is quoted (or dropped when it cannot be).
+// Empty when there is no readable file or no such line.
 std::string ExistingLine4(const std::string& hostPath, const CodePage& codePage) {
+    std::string line;
     try {
         TextReader reader(hostPath, codePage);
-        std::string line;
         for (int i = 0; i < 4; ++i) line = reader.ReadLine();
-        return line;
     } catch (const ComError&) {
         return {};
     }
+    const auto first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line[first] == '"') return line;
+    if (line.find(',') == std::string::npos) return line;
+    if (line.find('"') != std::string::npos) return {};
+    return "\"" + line + "\"";
 }
 
 }  // namespace
