@@ -189,6 +189,13 @@ SampleDatabase DesktopDatabase() {
             false};
 }
 
+int32_t CharacterCount(const std::string& text) {
+    int32_t count = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
 std::string TextOfLength(const std::string& seed, int32_t length) {
     std::string out;
     int32_t count = 0;
@@ -231,7 +238,7 @@ Variant SampleValue(const SampleTable& table, const SampleColumn& column, int64_
         if (i % 17 == 7) base = "O'Brien's " + base;
         if (i % 19 == 2) base = "Müller Ærø Ångström " + base;
         if (i % 23 == 4) return Variant(TextOfLength("Full size text é ", column.size));
-        return Variant(TextOfLength(base, std::min<int32_t>(column.size, static_cast<int32_t>(base.size()))));
+        return Variant(TextOfLength(base, std::min(column.size, CharacterCount(base))));
     }
     if (column.typeWord == "MEMO") {
         if (nullable && i % 13 == 5) return Variant::Null();

@@ -55,6 +55,9 @@ Variant SampleValue(const SampleTable& table, const SampleColumn& column, int64_
 // A text of exactly `length` characters (not bytes), for filling a column to its defined size.
 std::string TextOfLength(const std::string& seed, int32_t length);
 
+// The number of characters (not bytes) of a UTF-8 text.
+int32_t CharacterCount(const std::string& text);
+
 // The Jet DDL for the table.
 std::string CreateTableSql(const SampleTable& table);
 
