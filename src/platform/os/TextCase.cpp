@@ -27,7 +27,4 @@ std::string ToUpperText(std::string_view text) {
     return out;
 }
 
-// EqualsNoCase and TrimSpaces are defined once, in platform/TextCase.cpp; this header only
-// repeats their declarations.
-
 }  // namespace cv
