@@ -9,12 +9,18 @@ namespace cv {
 
 std::vector<MsgAnswer> AnswersOf(MsgButtons buttons) {
     switch (buttons) {
-        case MsgButtons::OkOnly: return {MsgAnswer::Ok};
-        case MsgButtons::OkCancel: return {MsgAnswer::Ok, MsgAnswer::Cancel};
-        case MsgButtons::AbortRetryIgnore: return {MsgAnswer::Abort, MsgAnswer::Retry, MsgAnswer::Ignore};
-        case MsgButtons::YesNoCancel: return {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Cancel};
-        case MsgButtons::YesNo: return {MsgAnswer::Yes, MsgAnswer::No};
-        case MsgButtons::RetryCancel: return {MsgAnswer::Retry, MsgAnswer::Cancel};
+        case MsgButtons::OkOnly:
+            return {MsgAnswer::Ok};
+        case MsgButtons::OkCancel:
+            return {MsgAnswer::Ok, MsgAnswer::Cancel};
+        case MsgButtons::AbortRetryIgnore:
+            return {MsgAnswer::Abort, MsgAnswer::Retry, MsgAnswer::Ignore};
+        case MsgButtons::YesNoCancel:
+            return {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Cancel};
+        case MsgButtons::YesNo:
+            return {MsgAnswer::Yes, MsgAnswer::No};
+        case MsgButtons::RetryCancel:
+            return {MsgAnswer::Retry, MsgAnswer::Cancel};
     }
     return {MsgAnswer::Ok};
 }
@@ -26,12 +32,16 @@ bool AnswerFits(MsgButtons buttons, MsgAnswer answer) {
 
 MsgAnswer SafeAnswer(MsgButtons buttons) {
     switch (buttons) {
-        case MsgButtons::OkOnly: return MsgAnswer::Ok;
-        case MsgButtons::AbortRetryIgnore: return MsgAnswer::Abort;
-        case MsgButtons::YesNo: return MsgAnswer::No;
+        case MsgButtons::OkOnly:
+            return MsgAnswer::Ok;
+        case MsgButtons::AbortRetryIgnore:
+            return MsgAnswer::Abort;
+        case MsgButtons::YesNo:
+            return MsgAnswer::No;
         case MsgButtons::OkCancel:
         case MsgButtons::YesNoCancel:
-        case MsgButtons::RetryCancel: return MsgAnswer::Cancel;
+        case MsgButtons::RetryCancel:
+            return MsgAnswer::Cancel;
     }
     return MsgAnswer::Cancel;
 }

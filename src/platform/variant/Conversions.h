@@ -63,8 +63,8 @@ std::string FormatDate(double serial, std::string_view pattern);
 // when it is midnight, and only the time when the serial has no whole days.
 std::string FormatGeneralDate(double serial);
 
-// Parses a date text ("dd/mm/yyyy", "yyyy-mm-dd", with an optional "hh:nn[:ss]"); raises ComError 13
-// for a text that is not a date.
+// Parses a date text ("dd/mm/yyyy", "yyyy-mm-dd", with an optional "hh:nn[:ss]"); raises ComError
+// 13 for a text that is not a date.
 double ParseDateText(std::string_view text);
 
 }  // namespace cv

@@ -13,7 +13,19 @@ namespace {
 // A pattern is read into tokens first, because whether "m" means month or minute depends on its
 // neighbours: after an hour or before a second it is the minute.
 struct Token {
-    enum Kind { Literal, Day, Month, Year, DayOfYear, Weekday, Quarter, Hour, Minute, Second, AmPm } kind;
+    enum Kind {
+        Literal,
+        Day,
+        Month,
+        Year,
+        DayOfYear,
+        Weekday,
+        Quarter,
+        Hour,
+        Minute,
+        Second,
+        AmPm
+    } kind;
     int width = 0;     // letters in the run ("dddd" is 4)
     std::string text;  // the literal text, or the AM/PM spelling
 };
@@ -64,15 +76,33 @@ std::vector<Token> Tokenize(std::string_view pattern) {
         }
         int width = static_cast<int>(run);
         switch (lower) {
-            case 'd': tokens.push_back({Token::Day, width, {}}); break;
-            case 'm': tokens.push_back({Token::Month, width, {}}); break;
-            case 'y': tokens.push_back({width == 1 ? Token::DayOfYear : Token::Year, width, {}}); break;
-            case 'w': tokens.push_back({Token::Weekday, width, {}}); break;
-            case 'q': tokens.push_back({Token::Quarter, width, {}}); break;
-            case 'h': tokens.push_back({Token::Hour, width, {}}); break;
-            case 'n': tokens.push_back({Token::Minute, width, {}}); break;
-            case 's': tokens.push_back({Token::Second, width, {}}); break;
-            default: literal(std::string(pattern.substr(i, run))); break;
+            case 'd':
+                tokens.push_back({Token::Day, width, {}});
+                break;
+            case 'm':
+                tokens.push_back({Token::Month, width, {}});
+                break;
+            case 'y':
+                tokens.push_back({width == 1 ? Token::DayOfYear : Token::Year, width, {}});
+                break;
+            case 'w':
+                tokens.push_back({Token::Weekday, width, {}});
+                break;
+            case 'q':
+                tokens.push_back({Token::Quarter, width, {}});
+                break;
+            case 'h':
+                tokens.push_back({Token::Hour, width, {}});
+                break;
+            case 'n':
+                tokens.push_back({Token::Minute, width, {}});
+                break;
+            case 's':
+                tokens.push_back({Token::Second, width, {}});
+                break;
+            default:
+                literal(std::string(pattern.substr(i, run)));
+                break;
         }
         i += run;
     }
@@ -113,7 +143,9 @@ std::string FormatDate(double serial, std::string_view pattern) {
     std::string out;
     for (const Token& token : tokens) {
         switch (token.kind) {
-            case Token::Literal: out += token.text; break;
+            case Token::Literal:
+                out += token.text;
+                break;
             case Token::Day:
                 if (token.width <= 2) {
                     out += Padded(parts.day, token.width);
@@ -139,25 +171,32 @@ std::string FormatDate(double serial, std::string_view pattern) {
                                       calendar::DaysFromCivil(parts.year, 1, 1) + 1);
                 break;
             case Token::Weekday:
-                out += std::to_string(calendar::Weekday(
-                    calendar::DaysFromCivil(parts.year, parts.month, parts.day)));
+                out += std::to_string(
+                    calendar::Weekday(calendar::DaysFromCivil(parts.year, parts.month, parts.day)));
                 break;
-            case Token::Quarter: out += std::to_string((parts.month - 1) / 3 + 1); break;
+            case Token::Quarter:
+                out += std::to_string((parts.month - 1) / 3 + 1);
+                break;
             case Token::Hour: {
                 int hour = parts.hour;
                 if (twelveHour) hour = hour % 12 == 0 ? 12 : hour % 12;
                 out += Padded(hour, std::min(token.width, 2));
                 break;
             }
-            case Token::Minute: out += Padded(parts.minute, std::min(token.width, 2)); break;
-            case Token::Second: out += Padded(parts.second, std::min(token.width, 2)); break;
+            case Token::Minute:
+                out += Padded(parts.minute, std::min(token.width, 2));
+                break;
+            case Token::Second:
+                out += Padded(parts.second, std::min(token.width, 2));
+                break;
             case Token::AmPm: {
                 bool pm = parts.hour >= 12;
                 // The spelling's case is kept: "AM/PM" gives "PM", "am/pm" gives "pm".
                 bool upper = std::isupper(static_cast<unsigned char>(token.text[0]));
                 std::string word = token.text.size() == 5 ? (pm ? "pm" : "am") : (pm ? "p" : "a");
                 if (upper) {
-                    for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                    for (char& ch : word)
+                        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
                 }
                 out += word;
                 break;

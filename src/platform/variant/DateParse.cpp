@@ -16,8 +16,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -61,7 +63,8 @@ double ParseDatePart(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         char c = text[i];
-        if (c == '/' || c == '-' || c == '.' || c == ',' || std::isspace(static_cast<unsigned char>(c))) {
+        if (c == '/' || c == '-' || c == '.' || c == ',' ||
+            std::isspace(static_cast<unsigned char>(c))) {
             ++i;
             continue;
         }

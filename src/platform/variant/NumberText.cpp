@@ -50,7 +50,8 @@ std::string FormatNumber(double value, int significantDigits) {
 std::string FormatCurrency(int64_t scaled) {
     bool negative = scaled < 0;
     // Work in unsigned so the most negative amount does not overflow when its sign is dropped.
-    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+    uint64_t magnitude =
+        negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
     std::string text = std::to_string(magnitude / 10000);
     uint64_t fraction = magnitude % 10000;
     if (fraction != 0) {

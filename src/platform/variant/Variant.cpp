@@ -43,37 +43,57 @@ bool Variant::IsNumeric() const {
         case Type::Long:
         case Type::Single:
         case Type::Double:
-        case Type::Currency: return true;
-        default: return false;
+        case Type::Currency:
+            return true;
+        default:
+            return false;
     }
 }
 
 double Variant::CDbl() const {
     switch (type()) {
-        case Type::Empty: return 0;
-        case Type::Null: ThrowNull();
-        case Type::Boolean: return Get<bool>() ? kTrue : 0;
-        case Type::Byte: return Get<uint8_t>();
-        case Type::Integer: return Get<int16_t>();
-        case Type::Long: return Get<int32_t>();
-        case Type::Single: return Get<float>();
-        case Type::Double: return Get<double>();
-        case Type::Currency: return static_cast<double>(Get<cv::Currency>().scaled) / 10000.0;
-        case Type::Date: return Get<cv::Date>().serial;
-        case Type::String: return ParseNumber(Get<std::string>());
-        case Type::Binary: ThrowTypeMismatch();
+        case Type::Empty:
+            return 0;
+        case Type::Null:
+            ThrowNull();
+        case Type::Boolean:
+            return Get<bool>() ? kTrue : 0;
+        case Type::Byte:
+            return Get<uint8_t>();
+        case Type::Integer:
+            return Get<int16_t>();
+        case Type::Long:
+            return Get<int32_t>();
+        case Type::Single:
+            return Get<float>();
+        case Type::Double:
+            return Get<double>();
+        case Type::Currency:
+            return static_cast<double>(Get<cv::Currency>().scaled) / 10000.0;
+        case Type::Date:
+            return Get<cv::Date>().serial;
+        case Type::String:
+            return ParseNumber(Get<std::string>());
+        case Type::Binary:
+            ThrowTypeMismatch();
     }
     ThrowTypeMismatch();
 }
 
 bool Variant::CBool() const {
     switch (type()) {
-        case Type::Empty: return false;
-        case Type::Null: ThrowNull();
-        case Type::Boolean: return Get<bool>();
-        case Type::Currency: return Get<cv::Currency>().scaled != 0;
-        case Type::String: return TextToBool(Get<std::string>());
-        default: return CDbl() != 0;
+        case Type::Empty:
+            return false;
+        case Type::Null:
+            ThrowNull();
+        case Type::Boolean:
+            return Get<bool>();
+        case Type::Currency:
+            return Get<cv::Currency>().scaled != 0;
+        case Type::String:
+            return TextToBool(Get<std::string>());
+        default:
+            return CDbl() != 0;
     }
 }
 
@@ -108,38 +128,60 @@ float Variant::CSng() const {
 
 cv::Currency Variant::CCur() const {
     switch (type()) {
-        case Type::Currency: return Get<cv::Currency>();
-        case Type::String: return {ParseCurrencyText(Get<std::string>())};
-        case Type::Byte: return {int64_t{Get<uint8_t>()} * 10000};
-        case Type::Integer: return {int64_t{Get<int16_t>()} * 10000};
-        case Type::Long: return {int64_t{Get<int32_t>()} * 10000};
-        default: return {ScaledCurrency(CDbl())};
+        case Type::Currency:
+            return Get<cv::Currency>();
+        case Type::String:
+            return {ParseCurrencyText(Get<std::string>())};
+        case Type::Byte:
+            return {int64_t{Get<uint8_t>()} * 10000};
+        case Type::Integer:
+            return {int64_t{Get<int16_t>()} * 10000};
+        case Type::Long:
+            return {int64_t{Get<int32_t>()} * 10000};
+        default:
+            return {ScaledCurrency(CDbl())};
     }
 }
 
 cv::Date Variant::CDate() const {
     switch (type()) {
-        case Type::Null: ThrowNull();
-        case Type::Date: return Get<cv::Date>();
-        case Type::String: return {CheckedDateSerial(ParseDateText(Get<std::string>()))};
-        case Type::Binary: ThrowTypeMismatch();
-        default: return {CheckedDateSerial(CDbl())};
+        case Type::Null:
+            ThrowNull();
+        case Type::Date:
+            return Get<cv::Date>();
+        case Type::String:
+            return {CheckedDateSerial(ParseDateText(Get<std::string>()))};
+        case Type::Binary:
+            ThrowTypeMismatch();
+        default:
+            return {CheckedDateSerial(CDbl())};
     }
 }
 
 std::string Variant::CStr() const {
     switch (type()) {
-        case Type::Empty: return {};
-        case Type::Null: ThrowNull();
-        case Type::Boolean: return BoolToText(Get<bool>());
-        case Type::Byte: return std::to_string(Get<uint8_t>());
-        case Type::Integer: return std::to_string(Get<int16_t>());
-        case Type::Long: return std::to_string(Get<int32_t>());
-        case Type::Single: return FormatNumber(Get<float>(), 7);
-        case Type::Double: return FormatNumber(Get<double>(), 15);
-        case Type::Currency: return FormatCurrency(Get<cv::Currency>().scaled);
-        case Type::Date: return FormatGeneralDate(Get<cv::Date>().serial);
-        case Type::String: return Get<std::string>();
+        case Type::Empty:
+            return {};
+        case Type::Null:
+            ThrowNull();
+        case Type::Boolean:
+            return BoolToText(Get<bool>());
+        case Type::Byte:
+            return std::to_string(Get<uint8_t>());
+        case Type::Integer:
+            return std::to_string(Get<int16_t>());
+        case Type::Long:
+            return std::to_string(Get<int32_t>());
+        case Type::Single:
+            return FormatNumber(Get<float>(), 7);
+        case Type::Double:
+            return FormatNumber(Get<double>(), 15);
+        case Type::Currency:
+            return FormatCurrency(Get<cv::Currency>().scaled);
+        case Type::Date:
+            return FormatGeneralDate(Get<cv::Date>().serial);
+        case Type::String:
+            return Get<std::string>();
         case Type::Binary: {
             const Bytes& bytes = Get<Bytes>();
             return std::string(bytes.begin(), bytes.end());
@@ -150,18 +192,30 @@ std::string Variant::CStr() const {
 
 const char* TypeName(Variant::Type type) {
     switch (type) {
-        case Variant::Type::Empty: return "Empty";
-        case Variant::Type::Null: return "Null";
-        case Variant::Type::Boolean: return "Boolean";
-        case Variant::Type::Byte: return "Byte";
-        case Variant::Type::Integer: return "Integer";
-        case Variant::Type::Long: return "Long";
-        case Variant::Type::Single: return "Single";
-        case Variant::Type::Double: return "Double";
-        case Variant::Type::Currency: return "Currency";
-        case Variant::Type::Date: return "Date";
-        case Variant::Type::String: return "String";
-        case Variant::Type::Binary: return "Byte()";
+        case Variant::Type::Empty:
+            return "Empty";
+        case Variant::Type::Null:
+            return "Null";
+        case Variant::Type::Boolean:
+            return "Boolean";
+        case Variant::Type::Byte:
+            return "Byte";
+        case Variant::Type::Integer:
+            return "Integer";
+        case Variant::Type::Long:
+            return "Long";
+        case Variant::Type::Single:
+            return "Single";
+        case Variant::Type::Double:
+            return "Double";
+        case Variant::Type::Currency:
+            return "Currency";
+        case Variant::Type::Date:
+            return "Date";
+        case Variant::Type::String:
+            return "String";
+        case Variant::Type::Binary:
+            return "Byte()";
     }
     return "?";
 }

@@ -1,11 +1,10 @@
-#include "platform/ui/ScriptedUi.h"
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include <gtest/gtest.h>
-
 #include "platform/ComError.h"
 #include "platform/ui/MsgBoxRules.h"
+#include "platform/ui/ScriptedUi.h"
 
 namespace cv {
 namespace {

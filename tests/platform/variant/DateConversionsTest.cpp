@@ -1,6 +1,6 @@
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
@@ -14,13 +14,13 @@ TEST(DateSerials, CountDaysFromTheEndOf1899) {
         int year, month, day;
         double serial;
     } cases[] = {
-        {1899, 12, 30, 0},     {1899, 12, 29, -1},       {1900, 1, 1, 2},
-        {1000, 1, 1, -328716}, {100, 1, 1, -657434},     {9999, 12, 31, 2958465},
-        {2000, 2, 29, 36585},  {1900, 3, 1, 61},         {2024, 1, 1, 45292},
-        {2023, 13, 1, 45292},  {2024, 0, 1, 45261},      {2024, 3, 0, 45351},
+        {1899, 12, 30, 0},    {1899, 12, 29, -1},      {1900, 1, 1, 2},      {1000, 1, 1, -328716},
+        {100, 1, 1, -657434}, {9999, 12, 31, 2958465}, {2000, 2, 29, 36585}, {1900, 3, 1, 61},
+        {2024, 1, 1, 45292},  {2023, 13, 1, 45292},    {2024, 0, 1, 45261},  {2024, 3, 0, 45351},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DateSerial(c.year, c.month, c.day), c.serial) << c.year << '-' << c.month << '-' << c.day;
+        EXPECT_EQ(DateSerial(c.year, c.month, c.day), c.serial)
+            << c.year << '-' << c.month << '-' << c.day;
     }
     EXPECT_DOUBLE_EQ(TimeSerial(6, 0, 0), 0.25);
     EXPECT_DOUBLE_EQ(TimeSerial(23, 59, 59), 86399.0 / 86400.0);
@@ -115,9 +115,9 @@ TEST(ParseDateText, ReadsDatesTimesAndBoth) {
 }
 
 TEST(ParseDateText, RefusesTextsThatAreNotDates) {
-    for (const char* bad : {"", "abc", "31/02/2024", "29/02/1900", "13/13/2024", "1/1", "2024-03-05 25:00",
-                            "10:60", "10:00 XM", "13:00 PM", "1/1/2024 junk", "12", "1/Foo/2024",
-                            "1/1/99999", "0/1/2024"}) {
+    for (const char* bad :
+         {"", "abc", "31/02/2024", "29/02/1900", "13/13/2024", "1/1", "2024-03-05 25:00", "10:60",
+          "10:00 XM", "13:00 PM", "1/1/2024 junk", "12", "1/Foo/2024", "1/1/99999", "0/1/2024"}) {
         try {
             ParseDateText(bad);
             ADD_FAILURE() << "accepted \"" << bad << '"';

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
@@ -26,14 +26,12 @@ struct ValCase {
 
 TEST(Val, ReadsTheLeadingNumberAndIgnoresTheRest) {
     const ValCase cases[] = {
-        {"12abc", 12},     {" 3 7 ", 37},     {"&H1F", 31},       {"1.5.6", 1.5},
-        {"", 0},           {"abc", 0},        {"-12.5", -12.5},   {"+4", 4},
-        {"\t1\n2", 12},    {"1e3", 1000},     {"1D2", 100},       {"1E", 1},
-        {"2E-2x", 0.02},   {".5", 0.5},       {"-.", 0},          {"5.", 5},
-        {"&O17", 15},      {"&h ff", 255},    {"&HFFFF", -1},     {"&H8000", -32768},
-        {"&H10000", 65536}, {"&HFFFFFFFF", -1}, {"&H", 0},        {"&X1", 0},
-        {"1,000", 1},      {"12\r\n", 12},    {"--5", 0},         {"0x10", 0},
-        {"- 3", -3},       {"1 . 5", 1.5},
+        {"12abc", 12},      {" 3 7 ", 37},      {"&H1F", 31},    {"1.5.6", 1.5}, {"", 0},
+        {"abc", 0},         {"-12.5", -12.5},   {"+4", 4},       {"\t1\n2", 12}, {"1e3", 1000},
+        {"1D2", 100},       {"1E", 1},          {"2E-2x", 0.02}, {".5", 0.5},    {"-.", 0},
+        {"5.", 5},          {"&O17", 15},       {"&h ff", 255},  {"&HFFFF", -1}, {"&H8000", -32768},
+        {"&H10000", 65536}, {"&HFFFFFFFF", -1}, {"&H", 0},       {"&X1", 0},     {"1,000", 1},
+        {"12\r\n", 12},     {"--5", 0},         {"0x10", 0},     {"- 3", -3},    {"1 . 5", 1.5},
     };
     for (const ValCase& c : cases) {
         EXPECT_DOUBLE_EQ(Val(c.text), c.expected) << '"' << c.text << '"';
@@ -48,8 +46,8 @@ TEST(Val, NumbersBeyondTheirRangeOverflow) {
 
 TEST(StrictNumberParse, AcceptsWholeNumbersOnly) {
     const ValCase good[] = {
-        {"12", 12},       {" -3.25 ", -3.25}, {"+7", 7},     {"1E3", 1000}, {"2.5d-1", 0.25},
-        {"&H1F", 31},     {"&HFFFF", -1},     {".5", 0.5},   {"5.", 5},     {"0", 0},
+        {"12", 12},   {" -3.25 ", -3.25}, {"+7", 7},   {"1E3", 1000}, {"2.5d-1", 0.25},
+        {"&H1F", 31}, {"&HFFFF", -1},     {".5", 0.5}, {"5.", 5},     {"0", 0},
     };
     for (const ValCase& c : good) {
         ASSERT_TRUE(TryParseNumber(c.text).has_value()) << c.text;
@@ -92,9 +90,8 @@ TEST(Rounding, HalvesGoToEvenAndOutOfRangeOverflows) {
     struct Case {
         double value;
         int expected;
-    } rows[] = {{2.5, 2},   {3.5, 4},    {-2.5, -2},  {-3.5, -4}, {0.5, 0},
-                {1.5, 2},   {2.4999, 2}, {2.5001, 3}, {-0.4, 0},  {32767.4, 32767},
-                {-32768.5, -32768}};
+    } rows[] = {{2.5, 2},    {3.5, 4},    {-2.5, -2}, {-3.5, -4},       {0.5, 0},          {1.5, 2},
+                {2.4999, 2}, {2.5001, 3}, {-0.4, 0},  {32767.4, 32767}, {-32768.5, -32768}};
     for (const Case& r : rows) {
         EXPECT_EQ(RoundToInteger(r.value), r.expected) << r.value;
         EXPECT_EQ(RoundToLong(r.value), r.expected) << r.value;
@@ -129,9 +126,9 @@ TEST(NumberText, WritesShortestFormsWithinTheSignificantDigits) {
         int digits;
         const char* text;
     } cases[] = {
-        {0.1 + 0.2, 15, "0.3"},     {1e15, 15, "1E+15"},         {123456789012345, 15, "123456789012345"},
-        {0.000015, 15, "1.5E-05"},  {-0.0, 15, "0"},             {-2.5, 15, "-2.5"},
-        {3.14159274f, 7, "3.141593"}, {100, 15, "100"},          {0.0001, 15, "0.0001"},
+        {0.1 + 0.2, 15, "0.3"},       {1e15, 15, "1E+15"}, {123456789012345, 15, "123456789012345"},
+        {0.000015, 15, "1.5E-05"},    {-0.0, 15, "0"},     {-2.5, 15, "-2.5"},
+        {3.14159274f, 7, "3.141593"}, {100, 15, "100"},    {0.0001, 15, "0.0001"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value, c.digits), c.text) << c.value;
     EXPECT_EQ(FormatCurrency(15000), "1.5");

@@ -1,0 +1,43 @@
+#include "dbaccess/ErrorLog.h"
+
+#include "platform/os/SafeFileWrite.h"
+#include "platform/os/SystemInfo.h"
+#include "platform/os/TextCase.h"
+
+namespace cv {
+
+std::string ErrorLogLine(std::time_t when, std::string_view machine, std::string_view procedureName,
+                         const ComError* error, std::string_view message) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%d/%m/%y %H:%M:%S", &local);
+
+    const std::string number = error ? std::to_string(error->Number()) : "0";
+    const std::string description = error ? error->Description() : "Not an error";
+    std::string line = "'";
+    line += stamp;
+    for (std::string_view field : {machine, procedureName, message, std::string_view(number),
+                                   std::string_view(description)}) {
+        line += "','";
+        line += field;
+    }
+    line += "'";
+    return line;
+}
+
+void WriteErrorLog(const DriveMap& drives, const CodePage& codePage, std::string_view centralPath,
+                   std::string_view procedureName, const ComError* error, std::string_view message) noexcept {
+    try {
+        const std::string line = ErrorLogLine(std::time(nullptr), ComputerName(), procedureName, error, message);
+        const std::string_view trimmed = TrimSpaces(centralPath);
+        if (trimmed.empty() || ToUpperText(trimmed) == "C:") return;
+        const std::string path = std::string(centralPath) + "\\ErrorLog.txt";
+        // Appending creates a missing file. A character the code page cannot hold becomes '?' rather than losing the whole entry.
+        AppendToFile(drives.ToHost(path), codePage.FromUtf8Replacing(line + "\r\n"));
+    } catch (...) {
+        // Deliberately silent: see the header.
+    }
+}
+
+}  // namespace cv

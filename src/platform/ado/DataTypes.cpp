@@ -1,0 +1,18 @@
+#include "platform/ado/DataTypes.h"
+
+namespace cv::ado {
+
+bool IsTextType(int t) {
+    return t == type::kChar || t == type::kWChar || t == type::kVarChar || t == type::kLongVarChar ||
+           t == type::kVarWChar || t == type::kLongVarWChar;
+}
+
+bool IsLongTextType(int t) { return t == type::kLongVarChar || t == type::kLongVarWChar; }
+
+bool IsBinaryType(int t) { return t == type::kBinary || t == type::kVarBinary || t == type::kLongVarBinary; }
+
+bool IsDateType(int t) {
+    return t == type::kDate || t == type::kDBDate || t == type::kDBTime || t == type::kDBTimeStamp;
+}
+
+}  // namespace cv::ado

@@ -1,0 +1,71 @@
+#include "platform/ado/ProviderSelect.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include "platform/ErrorNumbers.h"
+#include "platform/ado/ProviderError.h"
+#include "platform/ado/sqlite/SqliteFactory.h"
+
+namespace cv::ado {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out;
+    for (char c : text) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool StartsWith(std::string_view text, std::string_view opening) { return text.substr(0, opening.size()) == opening; }
+
+// Which engine reads a Jet provider's file: decided by its first bytes, not its name.
+EngineKind JetFileEngine(const engine::OpenRequest& request) {
+    const std::string shown = request.dataSource.empty() ? request.hostPath : request.dataSource;
+    std::ifstream in(request.hostPath, std::ios::binary);
+    if (!in) throw ProviderFailure(err::kFail, "Could not find file '" + shown + "'.");
+    char head[32] = {};
+    in.read(head, sizeof head);
+    std::string_view bytes(head, static_cast<size_t>(in.gcount()));
+    if (StartsWith(bytes, std::string_view("SQLite format 3\0", 16))) return EngineKind::SqliteJet;
+    if (bytes.size() >= 19 && (bytes.substr(4, 15) == "Standard Jet DB" || bytes.substr(4, 15) == "Standard ACE DB"))
+        return EngineKind::Mdb;
+    throw ProviderFailure(err::kFail, "Unrecognized database format '" + shown + "'.");
+}
+
+[[noreturn]] void NotInThisBuild(std::string_view what) {
+    throw ProviderFailure(err::kProviderNotFound,
+                          "Provider cannot be found. It may not be properly installed. (" + std::string(what) + ")");
+}
+
+}  // namespace
+
+std::optional<EngineKind> EngineForProvider(std::string_view provider) {
+    const std::string p = Lower(provider);
+    if (StartsWith(p, "microsoft.jet.oledb.") || StartsWith(p, "microsoft.ace.oledb.")) return EngineKind::SqliteJet;
+    if (p == "sqlite") return EngineKind::SqliteTarget;
+    if (StartsWith(p, "sqloledb") || StartsWith(p, "sqlncli") || StartsWith(p, "msoledbsql") || StartsWith(p, "msdasql"))
+        return EngineKind::Odbc;
+    return std::nullopt;
+}
+
+std::shared_ptr<engine::Session> OpenEngineSession(const engine::OpenRequest& request) {
+    auto kind = EngineForProvider(request.provider);
+    if (!kind)
+        throw ProviderFailure(err::kProviderNotFound, "Provider cannot be found. It may not be properly installed.");
+    if (*kind == EngineKind::SqliteJet) kind = JetFileEngine(request);
+    switch (*kind) {
+        case EngineKind::SqliteJet:
+            return sqlite::OpenSqliteSession(request, sqlite::Dialect::Jet);
+        case EngineKind::SqliteTarget:
+            return sqlite::OpenSqliteSession(request, sqlite::Dialect::Target);
+        case EngineKind::Mdb:
+            NotInThisBuild("genuine Jet files");
+        case EngineKind::Odbc:
+            NotInThisBuild("ODBC");
+    }
+    NotInThisBuild(request.provider);
+}
+
+}  // namespace cv::ado

@@ -1,0 +1,180 @@
+#include "platform/ado/Recordset.h"
+
+#include <cctype>
+
+#include "platform/ErrorNumbers.h"
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/FieldAssignment.h"
+
+namespace cv::ado {
+
+namespace {
+
+// A source without blanks is a table name, as ADO accepts one in place of a statement.
+std::string StatementFor(std::string_view source, const Connection& connection) {
+    for (char c : source)
+        if (std::isspace(static_cast<unsigned char>(c))) return std::string(source);
+    if (!source.empty() && source.front() == '[') return "SELECT * FROM " + std::string(source);
+    return "SELECT * FROM " + connection.QuoteIdentifier(source);
+}
+
+}  // namespace
+
+void Recordset::Open(std::string_view source, Connection& connection, CursorType, LockType) {
+    if (session_) throw ComError(adoerr::kObjectOpen, "Operation is not allowed when the object is open.");
+    if (!connection.Session())
+        throw ComError(adoerr::kConnectionClosed, "The connection cannot be used to perform this operation. It is "
+                                                  "either closed or invalid in this context.");
+    const std::string sql = StatementFor(source, connection);
+    std::unique_ptr<engine::Cursor> cursor;
+    try {
+        cursor = connection.Session()->OpenCursor(sql);
+    } catch (const ComError&) {
+        RecordFailureAndRethrow(*connection.ErrorCollection());
+    }
+    if (!cursor) throw ComError(adoerr::kObjectClosed, "Operation is not allowed when the object is closed.");
+    Attach(connection, std::move(cursor), sql);
+}
+
+void Recordset::Attach(const Connection& connection, std::unique_ptr<engine::Cursor> cursor, std::string source) {
+    Close();
+    session_ = connection.Session();
+    errors_ = connection.ErrorCollection();
+    cursor_ = std::move(cursor);
+    source_ = std::move(source);
+    std::vector<Field> fields;
+    for (const auto& column : cursor_->Columns()) fields.emplace_back(column);
+    fields_.Reset(std::move(fields));
+}
+
+void Recordset::RequireOpen() const {
+    if (!session_) throw ComError(adoerr::kObjectClosed, "Operation is not allowed when the object is closed.");
+}
+
+void Recordset::Fail() { RecordFailureAndRethrow(*errors_); }
+
+void Recordset::EnsureFirstRow() {
+    RequireOpen();
+    if (started_) return;
+    started_ = true;
+    try {
+        eof_ = !cursor_->Fetch();
+    } catch (const ComError&) {
+        eof_ = true;
+        Fail();
+    }
+    LoadCurrentRow();
+}
+
+void Recordset::LoadCurrentRow() {
+    // Expression columns are typed by their first value, so refresh the descriptions too.
+    const auto& columns = cursor_->Columns();
+    size_t i = 0;
+    for (auto& field : fields_) {
+        if (i < columns.size() && field.Type() != columns[i].type) field.SetInfo(columns[i]);
+        field.Load(eof_ ? Variant() : cursor_->Value(i));
+        ++i;
+    }
+}
+
+bool Recordset::Eof() {
+    EnsureFirstRow();
+    return eof_ && !adding_;
+}
+
+int32_t Recordset::RecordCount() {
+    RequireOpen();
+    if (!recordCount_) {
+        try {
+            recordCount_ = static_cast<int32_t>(session_->CountRows(source_));
+        } catch (const ComError&) {
+            Fail();
+        }
+    }
+    return *recordCount_;
+}
+
+Fields& Recordset::Fields() {
+    RequireOpen();
+    if (!adding_) EnsureFirstRow();
+    return fields_;
+}
+
+void Recordset::MoveNext() {
+    EnsureFirstRow();
+    if (adding_) CancelUpdate();
+    if (eof_)
+        throw ComError(adoerr::kNoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted. "
+                                                 "Requested operation requires a current record.");
+    try {
+        eof_ = !cursor_->Fetch();
+    } catch (const ComError&) {
+        eof_ = true;
+        Fail();
+    }
+    LoadCurrentRow();
+}
+
+void Recordset::AddNew() {
+    RequireOpen();
+    if (adding_) Update();
+    // The new row is written to the table every field reads; a result that mixes tables or
+    // computes values cannot take new rows.
+    std::string table;
+    for (const auto& field : fields_) {
+        const auto& info = field.Info();
+        if (info.baseTable.empty() || (!table.empty() && info.baseTable != table))
+            throw ComError(adoerr::kNotUpdatable, "Current Recordset does not support updating. This may be a "
+                                                  "limitation of the provider, or of the selected locktype.");
+        table = info.baseTable;
+    }
+    if (!inserter_) {
+        std::vector<ColumnInfo> columns;
+        for (const auto& field : fields_) columns.push_back(field.Info());
+        try {
+            inserter_ = session_->PrepareInsert(table, columns);
+        } catch (const ComError&) {
+            Fail();
+        }
+    }
+    for (auto& field : fields_) field.Load(Variant::Null(), false);
+    adding_ = true;
+}
+
+void Recordset::Update() {
+    RequireOpen();
+    if (!adding_) return;
+    // The row is given up whatever happens: a refused row is not retried.
+    adding_ = false;
+    std::vector<Variant> values;
+    values.reserve(fields_.Count());
+    try {
+        for (const auto& field : fields_) {
+            CheckColumnRules(field.Value(), field.Info(), field.Assigned());
+            values.push_back(field.Assigned() ? field.Value() : Variant());
+        }
+        inserter_->Insert(values);
+        if (recordCount_) ++*recordCount_;
+    } catch (const ComError&) {
+        Fail();
+    }
+}
+
+void Recordset::CancelUpdate() {
+    adding_ = false;
+    if (cursor_ && started_) LoadCurrentRow();
+}
+
+void Recordset::Close() {
+    inserter_.reset();
+    cursor_.reset();
+    session_.reset();
+    errors_.reset();
+    fields_.Reset({});
+    recordCount_.reset();
+    started_ = eof_ = adding_ = false;
+    source_.clear();
+}
+
+}  // namespace cv::ado

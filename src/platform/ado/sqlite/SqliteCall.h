@@ -1,0 +1,42 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/ado/sqlite/SqliteFactory.h"
+#include "platform/ado/sqlite/SqliteHandle.h"
+
+namespace cv::ado::sqlite {
+
+// The one path for SQLite calls that can fail: each raises the mapped ProviderFailure.
+StatementHandle Prepare(sqlite3* db, std::string_view sql, Dialect dialect);
+// Steps a statement: true when a row is ready, false when done.
+bool Step(sqlite3* db, sqlite3_stmt* stmt, Dialect dialect);
+// Runs SQL text that returns nothing (our own statements, never caller values).
+void Run(sqlite3* db, const std::string& sql, Dialect dialect);
+void BindText(sqlite3_stmt* stmt, int index, std::string_view text);
+
+// An identifier in SQLite's own quoting: "name" with '"' doubled; safe for any name.
+std::string QuoteName(std::string_view name);
+// A text as a SQL literal: 'text' with '\'' doubled.
+std::string QuoteLiteral(std::string_view text);
+
+// A transaction that rolls back unless committed; DDL of ours changes the table and its
+// metadata together or not at all.
+class Transaction {
+public:
+    Transaction(sqlite3* db, Dialect dialect);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+private:
+    sqlite3* db_;
+    Dialect dialect_;
+    bool done_ = false;
+};
+
+}  // namespace cv::ado::sqlite

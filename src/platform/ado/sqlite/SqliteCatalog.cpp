@@ -1,0 +1,200 @@
+#include "platform/ado/sqlite/SqliteCatalog.h"
+
+#include <cctype>
+
+#include "platform/ErrorNumbers.h"
+#include "platform/ado/ProviderError.h"
+#include "platform/ado/sqlite/SqliteCall.h"
+#include "platform/ado/sqlite/SqliteErrors.h"
+#include "platform/ado/sqlite/SqliteMetadata.h"
+#include "platform/ado/sqlite/SqliteTypes.h"
+
+namespace cv::ado::sqlite {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string ColumnDefinition(const DdlColumn& column) {
+    return QuoteName(column.info.name) + " " + std::string(TraitsOf(column.info.type).storage) + column.extra;
+}
+
+bool HasPlaceholder(sqlite3* db, const std::string& table) {
+    auto stmt = Prepare(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?", Dialect::Target);
+    BindText(stmt.get(), 1, table);
+    BindText(stmt.get(), 2, meta::kPlaceholderColumn);
+    return Step(db, stmt.get(), Dialect::Target);
+}
+
+}  // namespace
+
+DdlColumn ToDdlColumn(ColumnInfo c, Dialect dialect) {
+    const TypeTraits& traits = TraitsOf(c.type);
+    if (traits.fixedSize != 0) c.definedSize = traits.fixedSize;
+    if (IsLongTextType(c.type) || IsBinaryType(c.type)) c.definedSize = traits.fixedSize;
+    if (IsTextType(c.type) && !IsLongTextType(c.type) && c.definedSize <= 0) c.definedSize = 255;
+    if (c.precision == 0) c.precision = traits.precision;
+    c.nullable = (c.attributes & kColNullable) != 0;
+    if (dialect == Dialect::Jet) c.allowZeroLength = c.allowZeroLength.value_or(false);
+    else c.allowZeroLength.reset();
+    c.attributes = (traits.fixed ? kColFixed : 0) | (c.nullable ? kColNullable : 0);
+    return DdlColumn{std::move(c), {}};
+}
+
+std::string SqliteCatalog::RequireTable(const std::string& name) {
+    auto stored = meta::StoredTableName(db_, name);
+    if (!stored || meta::IsHiddenTable(*stored))
+        throw ProviderFailure({MapSqliteError(SQLITE_ERROR, "no such table: " + name, dialect_)});
+    return *stored;
+}
+
+std::vector<TableInfo> SqliteCatalog::Tables() { return meta::ReadTables(db_, dialect_); }
+
+std::vector<ColumnInfo> SqliteCatalog::Columns(const std::string& table) {
+    return meta::ReadColumns(db_, table, dialect_);
+}
+
+void SqliteCatalog::CreateTable(const std::string& name, const std::vector<DdlColumn>& columns,
+                                const std::vector<std::string>& constraints) {
+    if (meta::IsHiddenTable(name))
+        throw ProviderFailure(err::kErrorsInCommand, "The name '" + name + "' is reserved for the database itself.");
+    if (meta::StoredTableName(db_, name))
+        throw ProviderFailure(err::kErrorsInCommand, dialect_ == Dialect::Jet
+                                                         ? "Table '" + name + "' already exists."
+                                                         : "There is already an object named '" + name +
+                                                               "' in the database.");
+    if (columns.empty() && dialect_ == Dialect::Target)
+        throw ProviderFailure(err::kErrorsInCommand, "CREATE TABLE must have at least one column.");
+    Transaction transaction(db_, dialect_);
+    meta::EnsureTables(db_, dialect_);
+    std::string sql = "CREATE TABLE " + QuoteName(name) + " (";
+    if (columns.empty()) sql += QuoteName(meta::kPlaceholderColumn);
+    for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + ColumnDefinition(columns[i]);
+    for (const auto& constraint : constraints) sql += ", " + constraint;
+    sql += ")";
+    sqlite::Run(db_, sql, dialect_);
+    for (const auto& column : columns) meta::WriteColumn(db_, name, column.info, dialect_);
+    meta::RebuildRules(db_, name, dialect_);
+    transaction.Commit();
+}
+
+void SqliteCatalog::AddColumns(const std::string& tableName, const std::vector<DdlColumn>& columns) {
+    const std::string table = RequireTable(tableName);
+    Transaction transaction(db_, dialect_);
+    meta::EnsureTables(db_, dialect_);
+    meta::DropRules(db_, table, dialect_);
+    for (const auto& column : columns) {
+        sqlite::Run(db_, "ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + ColumnDefinition(column), dialect_);
+        meta::WriteColumn(db_, table, column.info, dialect_);
+        if (column.info.autoIncrement) meta::NumberExistingRows(db_, table, column.info.name, dialect_);
+    }
+    if (HasPlaceholder(db_, table))
+        sqlite::Run(db_, "ALTER TABLE " + QuoteName(table) + " DROP COLUMN " + QuoteName(meta::kPlaceholderColumn),
+                    dialect_);
+    meta::RebuildRules(db_, table, dialect_);
+    transaction.Commit();
+}
+
+void SqliteCatalog::DropTable(const std::string& name, bool ifExists) {
+    auto stored = meta::StoredTableName(db_, name);
+    if (!stored && ifExists) return;
+    const std::string table = RequireTable(name);
+    Transaction transaction(db_, dialect_);
+    sqlite::Run(db_, "DROP TABLE " + QuoteName(table), dialect_);
+    meta::ForgetTable(db_, table, dialect_);
+    transaction.Commit();
+}
+
+void SqliteCatalog::AppendTable(const std::string& name, const std::vector<ColumnInfo>& columns) {
+    std::vector<DdlColumn> ddl;
+    for (const auto& column : columns) ddl.push_back(ToDdlColumn(column, dialect_));
+    CreateTable(name, ddl, {});
+}
+
+void SqliteCatalog::DeleteTable(const std::string& name) { DropTable(name, false); }
+
+void SqliteCatalog::AppendColumn(const std::string& table, const ColumnInfo& column) {
+    AddColumns(table, {ToDdlColumn(column, dialect_)});
+}
+
+void SqliteCatalog::DeleteColumn(const std::string& tableName, const std::string& column) {
+    const std::string table = RequireTable(tableName);
+    Transaction transaction(db_, dialect_);
+    meta::DropRules(db_, table, dialect_);
+    sqlite::Run(db_, "ALTER TABLE " + QuoteName(table) + " DROP COLUMN " + QuoteName(column), dialect_);
+    meta::ForgetColumn(db_, table, column, dialect_);
+    meta::RebuildRules(db_, table, dialect_);
+    transaction.Commit();
+}
+
+void SqliteCatalog::RenameColumn(const std::string& tableName, const std::string& from, const std::string& to) {
+    const std::string table = RequireTable(tableName);
+    Transaction transaction(db_, dialect_);
+    meta::DropRules(db_, table, dialect_);
+    sqlite::Run(db_, "ALTER TABLE " + QuoteName(table) + " RENAME COLUMN " + QuoteName(from) + " TO " + QuoteName(to),
+                dialect_);
+    meta::RenameColumn(db_, table, from, to, dialect_);
+    meta::RebuildRules(db_, table, dialect_);
+    transaction.Commit();
+}
+
+void SqliteCatalog::SetColumnProperty(const std::string& tableName, const std::string& column,
+                                      const std::string& property, const Variant& value) {
+    const std::string table = RequireTable(tableName);
+    std::vector<ColumnInfo> columns = meta::ReadColumns(db_, table, dialect_);
+    ColumnInfo* target = nullptr;
+    for (auto& c : columns)
+        if (SameName(c.name, column)) target = &c;
+    if (!target)
+        throw ProviderFailure(err::kItemNotFound, "Item cannot be found in the collection corresponding to the "
+                                                  "requested name or ordinal.");
+    const bool flag = value.CBool();
+    if (SameName(property, kPropAllowZeroLength) && dialect_ == Dialect::Jet) {
+        target->allowZeroLength = flag;
+    } else if (SameName(property, kPropNullable)) {
+        target->nullable = flag;
+        target->attributes = (target->attributes & ~kColNullable) | (flag ? kColNullable : 0);
+    } else if (SameName(property, kPropAutoincrement)) {
+        target->autoIncrement = flag;
+    } else {
+        throw ProviderFailure(err::kItemNotFound, "Item cannot be found in the collection corresponding to the "
+                                                  "requested name or ordinal.");
+    }
+    Transaction transaction(db_, dialect_);
+    meta::WriteColumn(db_, table, *target, dialect_);
+    if (target->autoIncrement)
+        sqlite::Run(db_, "UPDATE __cv_columns SET next_counter = max(next_counter, (SELECT ifnull(max(" +
+                             QuoteName(target->name) + "), 0) + 1 FROM " + QuoteName(table) +
+                             ")) WHERE table_name = " + QuoteLiteral(table) + " AND name = " +
+                             QuoteLiteral(target->name),
+                    dialect_);
+    meta::RebuildRules(db_, table, dialect_);
+    transaction.Commit();
+}
+
+void SqliteCatalog::Run(const DdlStatement& ddl) {
+    switch (ddl.kind) {
+        case DdlStatement::Kind::CreateTable:
+            CreateTable(ddl.table, ddl.columns, ddl.tableConstraints);
+            break;
+        case DdlStatement::Kind::AddColumns:
+            AddColumns(ddl.table, ddl.columns);
+            break;
+        case DdlStatement::Kind::DropColumn:
+            DeleteColumn(ddl.table, ddl.column);
+            break;
+        case DdlStatement::Kind::DropTable:
+            DropTable(ddl.table, ddl.ifExists);
+            break;
+        case DdlStatement::Kind::SetPassword:
+            break;  // the session handles it
+    }
+}
+
+}  // namespace cv::ado::sqlite

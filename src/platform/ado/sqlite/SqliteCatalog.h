@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ado/engine/SchemaCatalog.h"
+#include "platform/ado/sqlite/SqliteDdl.h"
+#include "platform/ado/sqlite/SqliteFactory.h"
+
+namespace cv::ado::sqlite {
+
+// The catalogue of a SQLite file: SQLite's own schema plus our kept column metadata. Every change
+// runs in a savepoint so the table, its metadata and its rule triggers change together.
+class SqliteCatalog : public engine::SchemaCatalog {
+public:
+    SqliteCatalog(sqlite3* db, Dialect dialect) : db_(db), dialect_(dialect) {}
+
+    std::vector<TableInfo> Tables() override;
+    std::vector<ColumnInfo> Columns(const std::string& table) override;
+    void AppendTable(const std::string& name, const std::vector<ColumnInfo>& columns) override;
+    void DeleteTable(const std::string& name) override;
+    void AppendColumn(const std::string& table, const ColumnInfo& column) override;
+    void DeleteColumn(const std::string& table, const std::string& column) override;
+    void RenameColumn(const std::string& table, const std::string& from, const std::string& to) override;
+    void SetColumnProperty(const std::string& table, const std::string& column, const std::string& property,
+                           const Variant& value) override;
+
+    // The DDL statements of the dialects end here.
+    void Run(const DdlStatement& ddl);
+
+private:
+    void CreateTable(const std::string& name, const std::vector<DdlColumn>& columns,
+                     const std::vector<std::string>& constraints);
+    void AddColumns(const std::string& table, const std::vector<DdlColumn>& columns);
+    void DropTable(const std::string& name, bool ifExists);
+    std::string RequireTable(const std::string& name);
+
+    sqlite3* db_;
+    Dialect dialect_;
+};
+
+// A column of the catalogue's ColumnInfo as DDL (normalised: type traits, Jet defaults).
+DdlColumn ToDdlColumn(ColumnInfo column, Dialect dialect);
+
+}  // namespace cv::ado::sqlite

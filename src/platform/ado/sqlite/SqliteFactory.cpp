@@ -1,0 +1,115 @@
+#include "platform/ado/sqlite/SqliteFactory.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "platform/ErrorNumbers.h"
+#include "platform/ado/ProviderError.h"
+#include "platform/ado/sqlite/SqliteCall.h"
+#include "platform/ado/sqlite/SqliteMetadata.h"
+#include "platform/ado/sqlite/SqlitePassword.h"
+#include "platform/ado/sqlite/SqliteSession.h"
+#include "platform/variant/Conversions.h"
+
+namespace cv::ado::sqlite {
+
+namespace {
+
+constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
+
+[[noreturn]] void FileError(const std::string& text) { throw ProviderFailure(err::kFail, text); }
+
+std::string Unrecognized(const std::string& shown) { return "Unrecognized database format '" + shown + "'."; }
+
+// A SQLite file whose header promises more pages than the file holds was cut short; SQLite would
+// only notice when it reads a missing page, so check before opening.
+void CheckWholeFile(const std::string& hostPath, const std::string& shown) {
+    std::ifstream in(hostPath, std::ios::binary);
+    std::array<unsigned char, 100> header{};
+    in.read(reinterpret_cast<char*>(header.data()), header.size());
+    if (in.gcount() < 100 || std::string_view(reinterpret_cast<const char*>(header.data()), 16) != kSqliteMagic)
+        FileError(Unrecognized(shown));
+    uint32_t pageSize = (header[16] << 8) | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    const uint32_t pages = (uint32_t{header[28]} << 24) | (uint32_t{header[29]} << 16) | (uint32_t{header[30]} << 8) |
+                           uint32_t{header[31]};
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<uint64_t>(in.tellg());
+    if (pageSize < 512 || size % pageSize != 0 || (pages != 0 && size < uint64_t{pages} * pageSize))
+        FileError(Unrecognized(shown));
+}
+
+// NOW() and GETDATE(): the local date and time as a serial.
+void NowFunction(sqlite3_context* context, int, sqlite3_value**) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    double serial = DateSerial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+                    TimeSerial(local.tm_hour, local.tm_min, local.tm_sec);
+    sqlite3_result_double(context, serial);
+}
+
+DatabaseHandle OpenHandle(const std::string& hostPath, const std::string& shown, int flags, Dialect dialect) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(hostPath.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    DatabaseHandle db(raw);
+    if (rc != SQLITE_OK)
+        FileError("The database engine cannot open the file '" + shown +
+                  "'. It is already opened exclusively by another user, or you need permission to view its data.");
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), 5000);
+    for (const char* name : {"NOW", "GETDATE"})
+        sqlite3_create_function_v2(db.get(), name, 0, SQLITE_UTF8, nullptr, NowFunction, nullptr, nullptr, nullptr);
+    // Reading the schema is where SQLite finds out that a file is not a database after all.
+    if (sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        int code = sqlite3_errcode(db.get());
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) FileError(Unrecognized(shown));
+        Run(db.get(), "SELECT count(*) FROM sqlite_master", dialect);
+    }
+    return db;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& request, Dialect dialect) {
+    const std::string& path = request.hostPath;
+    const std::string shown = request.dataSource.empty() ? path : request.dataSource;
+    if (path.empty()) FileError("No database file was named in the connection string.");
+    struct stat info {};
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) FileError("'" + shown + "' is a folder, not a database file.");
+    if (dialect == Dialect::Jet) {
+        if (!exists) FileError("Could not find file '" + shown + "'.");
+        CheckWholeFile(path, shown);
+        const bool writable = ::access(path.c_str(), W_OK) == 0;
+        DatabaseHandle db = OpenHandle(path, shown, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, dialect);
+        CheckPassword(db.get(), request.properties.GetOr("Jet OLEDB:Database Password", ""));
+        return std::make_shared<SqliteSession>(std::move(db), dialect);
+    }
+    if (exists && info.st_size > 0) CheckWholeFile(path, shown);
+    DatabaseHandle db = OpenHandle(path, shown, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, dialect);
+    // Every row the copy saves is its own transaction; the write-ahead log keeps that affordable.
+    sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    return std::make_shared<SqliteSession>(std::move(db), dialect);
+}
+
+void CreateJetStyleFile(const std::string& hostPath) {
+    struct stat info {};
+    if (::stat(hostPath.c_str(), &info) == 0)
+        throw ProviderFailure(err::kFail, "Database '" + hostPath + "' already exists.");
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(hostPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    DatabaseHandle db(raw);
+    if (rc != SQLITE_OK) throw ProviderFailure(err::kFail, "The database '" + hostPath + "' could not be created.");
+    meta::EnsureTables(db.get(), Dialect::Jet);
+    meta::WriteSetting(db.get(), "format", std::string("jet-style 1"), Dialect::Jet);
+}
+
+}  // namespace cv::ado::sqlite

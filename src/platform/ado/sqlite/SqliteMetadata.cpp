@@ -1,0 +1,270 @@
+#include "platform/ado/sqlite/SqliteMetadata.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/ado/ProviderError.h"
+#include "platform/ado/sqlite/SqliteCall.h"
+#include "platform/ado/sqlite/SqliteErrors.h"
+#include "platform/ado/sqlite/SqliteTypes.h"
+
+namespace cv::ado::sqlite::meta {
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view opening) {
+    if (text.size() < opening.size()) return false;
+    for (size_t i = 0; i < opening.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(opening[i])))
+            return false;
+    return true;
+}
+
+std::string JetTableType(std::string_view name) {
+    if (StartsWithNoCase(name, "MSysAccess") || StartsWithNoCase(name, "~")) return "ACCESS TABLE";
+    if (StartsWithNoCase(name, "MSys")) return "SYSTEM TABLE";
+    return "TABLE";
+}
+
+std::string TriggerName(std::string_view kind, std::string_view table) {
+    return QuoteName(std::string("__cv_") + std::string(kind) + "_" + std::string(table));
+}
+
+// The rule checks of one column as trigger statements; onInsert leaves autoincrement columns free.
+std::string RuleChecks(std::string_view table, const ColumnInfo& c, bool onInsert, Dialect dialect) {
+    const std::string col = "NEW." + QuoteName(c.name);
+    const std::string qualified = std::string(table) + "." + c.name;
+    auto raise = [](const std::string& condition, const std::string& text) {
+        return " SELECT RAISE(ABORT, " + QuoteLiteral(text) + ") WHERE " + condition + ";";
+    };
+    std::string out;
+    if (!c.nullable && !(onInsert && c.autoIncrement)) {
+        out += raise(col + " IS NULL",
+                     dialect == Dialect::Jet
+                         ? "The field '" + qualified +
+                               "' cannot contain a Null value because the Required property for this field is set "
+                               "to True.  Enter a value in this field."
+                         : "Cannot insert the value NULL into column '" + c.name + "', table '" + std::string(table) +
+                               "'; column does not allow nulls.");
+    }
+    if (IsTextType(c.type)) {
+        if (c.allowZeroLength.has_value() && !*c.allowZeroLength)
+            out += raise(col + " = ''", "Field '" + qualified + "' cannot be a zero-length string.");
+        if (c.definedSize > 0 && !IsLongTextType(c.type))
+            out += raise("length(" + col + ") > " + std::to_string(c.definedSize),
+                         dialect == Dialect::Jet ? "The field is too small to accept the amount of data you "
+                                                   "attempted to add.  Try inserting or pasting less data."
+                                                 : std::string(message::kTruncated));
+        return out;
+    }
+    const auto& traits = TraitsOf(c.type);
+    if (traits.storage == "INT" || traits.storage == "REAL")
+        out += raise("typeof(" + col + ") NOT IN ('integer','real','null')",
+                     "Data type mismatch in the value for field '" + qualified + "'.");
+    struct Range {
+        int type;
+        const char* low;
+        const char* high;
+    };
+    static constexpr Range kRanges[] = {{type::kUnsignedTinyInt, "0", "255"},
+                                        {type::kSmallInt, "-32768", "32767"},
+                                        {type::kInteger, "-2147483648", "2147483647"}};
+    for (const auto& range : kRanges)
+        if (range.type == c.type)
+            out += raise(col + " NOT BETWEEN " + range.low + " AND " + range.high,
+                         "Overflow in the value for field '" + qualified + "'.");
+    return out;
+}
+
+}  // namespace
+
+bool IsHiddenTable(std::string_view name) {
+    return StartsWithNoCase(name, "__cv_") || StartsWithNoCase(name, "sqlite_");
+}
+
+void EnsureTables(sqlite3* db, Dialect dialect) {
+    Run(db,
+        "CREATE TABLE IF NOT EXISTS __cv_columns (table_name TEXT NOT NULL COLLATE NOCASE, "
+        "name TEXT NOT NULL COLLATE NOCASE, ado_type INT NOT NULL, defined_size INT NOT NULL, "
+        "precision INT NOT NULL, scale INT NOT NULL, nullable INT NOT NULL, autoincrement INT NOT NULL, "
+        "allow_zero_length INT, next_counter INT, PRIMARY KEY (table_name, name));"
+        "CREATE TABLE IF NOT EXISTS __cv_settings (key TEXT PRIMARY KEY COLLATE NOCASE, value TEXT);",
+        dialect);
+}
+
+bool HasTables(sqlite3* db) {
+    return StoredTableName(db, kColumnsTable).has_value();
+}
+
+std::optional<std::string> StoredTableName(sqlite3* db, std::string_view table) {
+    auto stmt = Prepare(db, "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE",
+                        Dialect::Target);
+    BindText(stmt.get(), 1, table);
+    if (!Step(db, stmt.get(), Dialect::Target)) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+}
+
+std::vector<TableInfo> ReadTables(sqlite3* db, Dialect dialect) {
+    auto stmt = Prepare(db, "SELECT name, type FROM sqlite_master WHERE type IN ('table','view') ORDER BY rowid", dialect);
+    std::vector<TableInfo> tables;
+    while (Step(db, stmt.get(), dialect)) {
+        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        std::string kind = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1));
+        if (IsHiddenTable(name)) continue;
+        std::string type = kind == "view" ? "VIEW" : (dialect == Dialect::Jet ? JetTableType(name) : "TABLE");
+        tables.push_back({std::move(name), std::move(type)});
+    }
+    return tables;
+}
+
+std::vector<ColumnInfo> ReadColumns(sqlite3* db, std::string_view table, Dialect dialect) {
+    auto stored = StoredTableName(db, table);
+    if (!stored || IsHiddenTable(*stored))
+        throw ProviderFailure({MapSqliteError(SQLITE_ERROR, "no such table: " + std::string(table), dialect)});
+    auto info = Prepare(db, "SELECT name, type, \"notnull\" FROM pragma_table_info(?)", dialect);
+    BindText(info.get(), 1, *stored);
+    const bool haveMeta = HasTables(db);
+    StatementHandle metaStmt;
+    if (haveMeta)
+        metaStmt = Prepare(db,
+                           "SELECT ado_type, defined_size, precision, scale, nullable, autoincrement, "
+                           "allow_zero_length FROM __cv_columns WHERE table_name = ? AND name = ?",
+                           dialect);
+    std::vector<ColumnInfo> columns;
+    while (Step(db, info.get(), dialect)) {
+        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0));
+        if (name == kPlaceholderColumn) continue;
+        const unsigned char* declared = sqlite3_column_text(info.get(), 1);
+        bool notNull = sqlite3_column_int(info.get(), 2) != 0;
+        ColumnInfo column = ColumnFromDeclaredType(name, declared ? reinterpret_cast<const char*>(declared) : "",
+                                                   notNull, dialect);
+        if (haveMeta) {
+            sqlite3_reset(metaStmt.get());
+            BindText(metaStmt.get(), 1, *stored);
+            BindText(metaStmt.get(), 2, name);
+            if (Step(db, metaStmt.get(), dialect)) {
+                sqlite3_stmt* m = metaStmt.get();
+                column.type = sqlite3_column_int(m, 0);
+                column.definedSize = sqlite3_column_int(m, 1);
+                column.precision = sqlite3_column_int(m, 2);
+                column.numericScale = sqlite3_column_int(m, 3);
+                column.nullable = sqlite3_column_int(m, 4) != 0;
+                column.autoIncrement = sqlite3_column_int(m, 5) != 0;
+                if (sqlite3_column_type(m, 6) == SQLITE_NULL) column.allowZeroLength.reset();
+                else column.allowZeroLength = sqlite3_column_int(m, 6) != 0;
+                column.attributes = (TraitsOf(column.type).fixed ? kColFixed : 0) | (column.nullable ? kColNullable : 0);
+            }
+        }
+        column.baseTable = *stored;
+        column.baseColumn = name;
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+void WriteColumn(sqlite3* db, std::string_view table, const ColumnInfo& c, Dialect dialect) {
+    EnsureTables(db, dialect);
+    auto stmt = Prepare(db,
+                        "INSERT OR REPLACE INTO __cv_columns (table_name, name, ado_type, defined_size, precision, "
+                        "scale, nullable, autoincrement, allow_zero_length, next_counter) VALUES "
+                        "(?, ?, ?, ?, ?, ?, ?, ?, ?, COALESCE((SELECT next_counter FROM __cv_columns WHERE "
+                        "table_name = ?1 AND name = ?2), 1))",
+                        dialect);
+    BindText(stmt.get(), 1, table);
+    BindText(stmt.get(), 2, c.name);
+    sqlite3_bind_int(stmt.get(), 3, c.type);
+    sqlite3_bind_int(stmt.get(), 4, c.definedSize);
+    sqlite3_bind_int(stmt.get(), 5, c.precision);
+    sqlite3_bind_int(stmt.get(), 6, c.numericScale);
+    sqlite3_bind_int(stmt.get(), 7, c.nullable ? 1 : 0);
+    sqlite3_bind_int(stmt.get(), 8, c.autoIncrement ? 1 : 0);
+    if (c.allowZeroLength) sqlite3_bind_int(stmt.get(), 9, *c.allowZeroLength ? 1 : 0);
+    else sqlite3_bind_null(stmt.get(), 9);
+    Step(db, stmt.get(), dialect);
+}
+
+void ForgetTable(sqlite3* db, std::string_view table, Dialect dialect) {
+    if (!HasTables(db)) return;
+    auto stmt = Prepare(db, "DELETE FROM __cv_columns WHERE table_name = ?", dialect);
+    BindText(stmt.get(), 1, table);
+    Step(db, stmt.get(), dialect);
+}
+
+void ForgetColumn(sqlite3* db, std::string_view table, std::string_view column, Dialect dialect) {
+    if (!HasTables(db)) return;
+    auto stmt = Prepare(db, "DELETE FROM __cv_columns WHERE table_name = ? AND name = ?", dialect);
+    BindText(stmt.get(), 1, table);
+    BindText(stmt.get(), 2, column);
+    Step(db, stmt.get(), dialect);
+}
+
+void RenameColumn(sqlite3* db, std::string_view table, std::string_view from, std::string_view to, Dialect dialect) {
+    if (!HasTables(db)) return;
+    auto stmt = Prepare(db, "UPDATE __cv_columns SET name = ? WHERE table_name = ? AND name = ?", dialect);
+    BindText(stmt.get(), 1, to);
+    BindText(stmt.get(), 2, table);
+    BindText(stmt.get(), 3, from);
+    Step(db, stmt.get(), dialect);
+}
+
+void DropRules(sqlite3* db, std::string_view table, Dialect dialect) {
+    for (const char* kind : {"ins", "upd", "cnt"})
+        Run(db, "DROP TRIGGER IF EXISTS " + TriggerName(kind, table), dialect);
+}
+
+void RebuildRules(sqlite3* db, std::string_view table, Dialect dialect) {
+    DropRules(db, table, dialect);
+    std::vector<ColumnInfo> columns = ReadColumns(db, table, dialect);
+    std::string insertChecks, updateChecks, counters;
+    for (const auto& c : columns) {
+        insertChecks += RuleChecks(table, c, true, dialect);
+        updateChecks += RuleChecks(table, c, false, dialect);
+        if (c.autoIncrement) {
+            const std::string col = QuoteName(c.name);
+            const std::string where = " WHERE table_name = " + QuoteLiteral(table) + " AND name = " + QuoteLiteral(c.name);
+            // A value given on insert is kept and moves the counter past it; a missing one is numbered.
+            counters += " UPDATE __cv_columns SET next_counter = max(next_counter, NEW." + col + " + 1)" + where +
+                        " AND NEW." + col + " IS NOT NULL;";
+            counters += " UPDATE " + QuoteName(table) + " SET " + col +
+                        " = (SELECT next_counter FROM __cv_columns" + where + ") WHERE rowid = NEW.rowid AND NEW." +
+                        col + " IS NULL;";
+            counters += " UPDATE __cv_columns SET next_counter = next_counter + 1" + where + " AND NEW." + col +
+                        " IS NULL;";
+        }
+    }
+    const std::string on = " ON " + QuoteName(table) + " BEGIN";
+    if (!insertChecks.empty())
+        Run(db, "CREATE TRIGGER " + TriggerName("ins", table) + " BEFORE INSERT" + on + insertChecks + " END", dialect);
+    if (!updateChecks.empty())
+        Run(db, "CREATE TRIGGER " + TriggerName("upd", table) + " BEFORE UPDATE" + on + updateChecks + " END", dialect);
+    if (!counters.empty())
+        Run(db, "CREATE TRIGGER " + TriggerName("cnt", table) + " AFTER INSERT" + on + counters + " END", dialect);
+}
+
+void NumberExistingRows(sqlite3* db, std::string_view table, std::string_view column, Dialect dialect) {
+    const std::string t = QuoteName(table), c = QuoteName(column);
+    Run(db, "UPDATE " + t + " SET " + c + " = (SELECT count(*) FROM " + t + " AS o WHERE o.rowid <= " + t + ".rowid)",
+        dialect);
+    Run(db, "UPDATE __cv_columns SET next_counter = (SELECT count(*) FROM " + t + ") + 1 WHERE table_name = " +
+                QuoteLiteral(table) + " AND name = " + QuoteLiteral(column),
+        dialect);
+}
+
+std::optional<std::string> ReadSetting(sqlite3* db, std::string_view key) {
+    if (!StoredTableName(db, kSettingsTable)) return std::nullopt;
+    auto stmt = Prepare(db, "SELECT value FROM __cv_settings WHERE key = ?", Dialect::Jet);
+    BindText(stmt.get(), 1, key);
+    if (!Step(db, stmt.get(), Dialect::Jet) || sqlite3_column_type(stmt.get(), 0) == SQLITE_NULL) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+}
+
+void WriteSetting(sqlite3* db, std::string_view key, std::optional<std::string> value, Dialect dialect) {
+    EnsureTables(db, dialect);
+    auto stmt = Prepare(db, "INSERT OR REPLACE INTO __cv_settings (key, value) VALUES (?, ?)", dialect);
+    BindText(stmt.get(), 1, key);
+    if (value) BindText(stmt.get(), 2, *value);
+    else sqlite3_bind_null(stmt.get(), 2);
+    Step(db, stmt.get(), dialect);
+}
+
+}  // namespace cv::ado::sqlite::meta

@@ -1,0 +1,69 @@
+#include "platform/ado/sqlite/SqliteSession.h"
+
+#include "platform/ado/sqlite/SqliteCall.h"
+#include "platform/ado/sqlite/SqliteDdl.h"
+#include "platform/ado/sqlite/SqlitePassword.h"
+#include "platform/ado/sqlite/SqliteSqlText.h"
+#include "platform/ado/sqlite/SqliteStatement.h"
+
+namespace cv::ado::sqlite {
+
+SqliteSession::SqliteSession(DatabaseHandle db, Dialect dialect)
+    : db_(std::move(db)), dialect_(dialect), catalog_(db_.get(), dialect) {}
+
+std::string SqliteSession::QuoteIdentifier(std::string_view name) const {
+    // SQLite reads [..] up to the first "]" and has no way to escape one inside brackets, so a name
+    // holding "]" is written in double quotes, where a doubled '"' stands for itself.
+    if (name.find(']') == std::string_view::npos) return "[" + std::string(name) + "]";
+    return QuoteName(name);
+}
+
+std::optional<std::string> SqliteSession::TranslateOrRunDdl(const std::string& sql) {
+    std::vector<Token> tokens = Tokenize(sql, dialect_);
+    if (auto ddl = ParseDdl(tokens, dialect_)) {
+        if (ddl->kind == DdlStatement::Kind::SetPassword) ChangePassword(db_.get(), ddl->newPassword, ddl->oldPassword);
+        else catalog_.Run(*ddl);
+        return std::nullopt;
+    }
+    return TranslateStatement(tokens, dialect_);
+}
+
+std::unique_ptr<engine::Cursor> SqliteSession::Execute(const std::string& sql, int32_t* recordsAffected) {
+    if (recordsAffected) *recordsAffected = -1;
+    auto translated = TranslateOrRunDdl(sql);
+    if (!translated) return nullptr;
+    StatementHandle stmt = Prepare(db_.get(), *translated, dialect_);
+    if (sqlite3_column_count(stmt.get()) > 0) return std::make_unique<SqliteCursor>(shared_from_this(), std::move(stmt));
+    const bool changesRows = !sqlite3_stmt_readonly(stmt.get());
+    Step(db_.get(), stmt.get(), dialect_);
+    if (recordsAffected && changesRows) *recordsAffected = static_cast<int32_t>(sqlite3_changes(db_.get()));
+    return nullptr;
+}
+
+std::unique_ptr<engine::Cursor> SqliteSession::OpenCursor(const std::string& sql) {
+    auto cursor = Execute(sql, nullptr);
+    if (!cursor) return nullptr;
+    return cursor;
+}
+
+int64_t SqliteSession::CountRows(const std::string& sql) {
+    auto translated = TranslateStatement(Tokenize(sql, dialect_), dialect_);
+    while (!translated.empty() && (translated.back() == ';' || translated.back() == ' ')) translated.pop_back();
+    StatementHandle stmt = Prepare(db_.get(), "SELECT COUNT(*) FROM (" + translated + ")", dialect_);
+    Step(db_.get(), stmt.get(), dialect_);
+    return sqlite3_column_int64(stmt.get(), 0);
+}
+
+std::unique_ptr<engine::RowInserter> SqliteSession::PrepareInsert(const std::string& table,
+                                                                 const std::vector<ColumnInfo>& columns) {
+    std::string names, marks;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        names += (i ? ", " : "") + QuoteName(columns[i].baseColumn.empty() ? columns[i].name : columns[i].baseColumn);
+        marks += i ? ", ?" : "?";
+    }
+    std::string sql = "INSERT INTO " + QuoteName(table) + " (" + names + ") VALUES (" + marks + ")";
+    if (columns.empty()) sql = "INSERT INTO " + QuoteName(table) + " DEFAULT VALUES";
+    return std::make_unique<SqliteInserter>(shared_from_this(), Prepare(db_.get(), sql, dialect_), columns.size());
+}
+
+}  // namespace cv::ado::sqlite

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ado/engine/Session.h"
+#include "platform/ado/sqlite/SqliteCatalog.h"
+#include "platform/ado/sqlite/SqliteFactory.h"
+#include "platform/ado/sqlite/SqliteHandle.h"
+
+namespace cv::ado::sqlite {
+
+// A connection to one SQLite file in one dialect. Cursors and inserters keep the session alive
+// through shared_from_this, so the database handle is closed only after the last of them.
+class SqliteSession : public engine::Session, public std::enable_shared_from_this<SqliteSession> {
+public:
+    SqliteSession(DatabaseHandle db, Dialect dialect);
+
+    std::string QuoteIdentifier(std::string_view name) const override;
+    std::unique_ptr<engine::Cursor> Execute(const std::string& sql, int32_t* recordsAffected) override;
+    std::unique_ptr<engine::Cursor> OpenCursor(const std::string& sql) override;
+    int64_t CountRows(const std::string& sql) override;
+    std::unique_ptr<engine::RowInserter> PrepareInsert(const std::string& table,
+                                                      const std::vector<ColumnInfo>& columns) override;
+    engine::SchemaCatalog& Catalog() override { return catalog_; }
+
+    sqlite3* Db() const { return db_.get(); }
+    Dialect GetDialect() const { return dialect_; }
+
+private:
+    // The statement in SQLite's SQL; DDL of ours is carried out here and gives nullopt.
+    std::optional<std::string> TranslateOrRunDdl(const std::string& sql);
+
+    DatabaseHandle db_;
+    Dialect dialect_;
+    SqliteCatalog catalog_;
+};
+
+}  // namespace cv::ado::sqlite

@@ -1,0 +1,195 @@
+#include "platform/ado/sqlite/SqliteStatement.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "platform/ado/sqlite/SqliteCall.h"
+#include "platform/ado/sqlite/SqliteMetadata.h"
+#include "platform/ado/sqlite/SqliteSession.h"
+
+namespace cv::ado::sqlite {
+
+namespace {
+
+std::string ColumnText(sqlite3_stmt* stmt, int index) {
+    const unsigned char* text = sqlite3_column_text(stmt, index);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, index)))
+                : std::string();
+}
+
+// The type of an expression column, from the storage class of its first value.
+int TypeOfValue(int storageClass, sqlite3_stmt* stmt, int index) {
+    switch (storageClass) {
+        case SQLITE_INTEGER: {
+            sqlite3_int64 v = sqlite3_column_int64(stmt, index);
+            return (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+                       ? type::kInteger
+                       : type::kDouble;
+        }
+        case SQLITE_FLOAT:
+            return type::kDouble;
+        case SQLITE_BLOB:
+            return type::kLongVarBinary;
+        default:
+            return type::kVarWChar;
+    }
+}
+
+}  // namespace
+
+void BindValue(sqlite3_stmt* stmt, int index, const Variant& value) {
+    using T = Variant::Type;
+    switch (value.type()) {
+        case T::Empty:
+        case T::Null:
+            sqlite3_bind_null(stmt, index);
+            break;
+        case T::Boolean:
+            sqlite3_bind_int(stmt, index, value.Get<bool>() ? -1 : 0);
+            break;
+        case T::Byte:
+            sqlite3_bind_int(stmt, index, value.Get<uint8_t>());
+            break;
+        case T::Integer:
+            sqlite3_bind_int(stmt, index, value.Get<int16_t>());
+            break;
+        case T::Long:
+            sqlite3_bind_int(stmt, index, value.Get<int32_t>());
+            break;
+        case T::Single:
+            sqlite3_bind_double(stmt, index, static_cast<double>(value.Get<float>()));
+            break;
+        case T::Double:
+            sqlite3_bind_double(stmt, index, value.Get<double>());
+            break;
+        case T::Currency:
+            sqlite3_bind_double(stmt, index, static_cast<double>(value.Get<Currency>().scaled) / 10000.0);
+            break;
+        case T::Date:
+            sqlite3_bind_double(stmt, index, value.Get<Date>().serial);
+            break;
+        case T::String:
+            BindText(stmt, index, value.Get<std::string>());
+            break;
+        case T::Binary: {
+            const Bytes& bytes = value.Get<Bytes>();
+            sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+    }
+}
+
+Variant ReadValue(sqlite3_stmt* stmt, int index, int adoType) {
+    const int storage = sqlite3_column_type(stmt, index);
+    if (storage == SQLITE_NULL) return Variant::Null();
+    const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+    // A value of the wrong kind (stored by some other program) is handed back as it is stored.
+    if (!numeric && !IsTextType(adoType) && !IsBinaryType(adoType) && adoType != type::kGuid) {
+        if (storage == SQLITE_BLOB) {
+            auto data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, index));
+            return Bytes(data, data + sqlite3_column_bytes(stmt, index));
+        }
+        return ColumnText(stmt, index);
+    }
+    switch (adoType) {
+        case type::kUnsignedTinyInt:
+            return static_cast<uint8_t>(sqlite3_column_int(stmt, index));
+        case type::kSmallInt:
+            return static_cast<int16_t>(sqlite3_column_int(stmt, index));
+        case type::kInteger:
+            return static_cast<int32_t>(sqlite3_column_int64(stmt, index));
+        case type::kBigInt:
+            return static_cast<double>(sqlite3_column_int64(stmt, index));
+        case type::kSingle:
+            return static_cast<float>(sqlite3_column_double(stmt, index));
+        case type::kDouble:
+        case type::kNumeric:
+        case type::kDecimal:
+            return sqlite3_column_double(stmt, index);
+        case type::kCurrency:
+            return Currency{std::llround(sqlite3_column_double(stmt, index) * 10000.0)};
+        case type::kDate:
+        case type::kDBDate:
+        case type::kDBTime:
+        case type::kDBTimeStamp:
+            return Date{sqlite3_column_double(stmt, index)};
+        case type::kBoolean:
+            return sqlite3_column_int64(stmt, index) != 0;
+        default:
+            break;
+    }
+    if (IsBinaryType(adoType)) {
+        auto data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, index));
+        return Bytes(data, data + sqlite3_column_bytes(stmt, index));
+    }
+    return ColumnText(stmt, index);
+}
+
+SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, StatementHandle stmt)
+    : session_(std::move(session)), stmt_(std::move(stmt)) {
+    sqlite3* db = session_->Db();
+    const Dialect dialect = session_->GetDialect();
+    std::map<std::string, std::vector<ColumnInfo>> tables;
+    const int count = sqlite3_column_count(stmt_.get());
+    for (int i = 0; i < count; ++i) {
+        const char* name = sqlite3_column_name(stmt_.get(), i);
+        const char* table = sqlite3_column_table_name(stmt_.get(), i);
+        const char* origin = sqlite3_column_origin_name(stmt_.get(), i);
+        ColumnInfo info;
+        bool found = false;
+        if (table && origin) {
+            auto it = tables.find(table);
+            if (it == tables.end()) it = tables.emplace(table, meta::ReadColumns(db, table, dialect)).first;
+            for (const auto& column : it->second)
+                if (column.name == origin) {
+                    info = column;
+                    found = true;
+                }
+        }
+        info.name = name ? name : "";
+        if (!found) {
+            info.baseTable.clear();
+            info.baseColumn.clear();
+        }
+        columns_.push_back(std::move(info));
+        expression_.push_back(!found);
+    }
+}
+
+bool SqliteCursor::Fetch() {
+    bool row = Step(session_->Db(), stmt_.get(), session_->GetDialect());
+    if (row && !typed_) {
+        typed_ = true;
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (expression_[i]) {
+                int storage = sqlite3_column_type(stmt_.get(), static_cast<int>(i));
+                if (storage != SQLITE_NULL) columns_[i].type = TypeOfValue(storage, stmt_.get(), static_cast<int>(i));
+            }
+    }
+    return row;
+}
+
+Variant SqliteCursor::Value(std::size_t index) const {
+    const int i = static_cast<int>(index);
+    if (expression_[index]) {
+        int storage = sqlite3_column_type(stmt_.get(), i);
+        if (storage == SQLITE_NULL) return Variant::Null();
+        return ReadValue(stmt_.get(), i, TypeOfValue(storage, stmt_.get(), i));
+    }
+    return ReadValue(stmt_.get(), i, columns_[index].type);
+}
+
+SqliteInserter::SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, std::size_t columnCount)
+    : session_(std::move(session)), stmt_(std::move(stmt)), columnCount_(columnCount) {}
+
+void SqliteInserter::Insert(const std::vector<Variant>& values) {
+    sqlite3_stmt* stmt = stmt_.get();
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (size_t i = 0; i < columnCount_ && i < values.size(); ++i) BindValue(stmt, static_cast<int>(i + 1), values[i]);
+    Step(session_->Db(), stmt, session_->GetDialect());
+    sqlite3_reset(stmt);
+}
+
+}  // namespace cv::ado::sqlite

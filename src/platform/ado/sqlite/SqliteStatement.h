@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/ado/engine/Cursor.h"
+#include "platform/ado/engine/RowInserter.h"
+#include "platform/ado/sqlite/SqliteHandle.h"
+
+namespace cv::ado::sqlite {
+
+class SqliteSession;
+
+// A prepared SELECT read row by row.
+class SqliteCursor : public engine::Cursor {
+public:
+    SqliteCursor(std::shared_ptr<SqliteSession> session, StatementHandle stmt);
+    const std::vector<ColumnInfo>& Columns() const override { return columns_; }
+    bool Fetch() override;
+    Variant Value(std::size_t index) const override;
+
+private:
+    std::shared_ptr<SqliteSession> session_;
+    StatementHandle stmt_;
+    std::vector<ColumnInfo> columns_;
+    std::vector<bool> expression_;  // result columns that read no table column: typed by value
+    bool typed_ = false;
+};
+
+// INSERT INTO table (columns) VALUES (?, ...), prepared once and bound per row.
+class SqliteInserter : public engine::RowInserter {
+public:
+    SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, std::size_t columnCount);
+    void Insert(const std::vector<Variant>& values) override;
+
+private:
+    std::shared_ptr<SqliteSession> session_;
+    StatementHandle stmt_;
+    std::size_t columnCount_;
+};
+
+// Values in and out of SQLite: dates as serial numbers, currency in units read back to exact
+// ten-thousandths, truth values as -1/0.
+void BindValue(sqlite3_stmt* stmt, int index, const Variant& value);
+Variant ReadValue(sqlite3_stmt* stmt, int index, int adoType);
+
+}  // namespace cv::ado::sqlite

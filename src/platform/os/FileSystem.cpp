@@ -1,0 +1,125 @@
+#include "platform/os/FileSystem.h"
+
+#include "platform/ErrorNumbers.h"
+#include "platform/os/OsError.h"
+#include "platform/os/TextCase.h"
+#include "platform/os/UniqueFd.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace cv {
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+int64_t FileLength(const std::string& hostPath) {
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0) {
+        const int e = errno;
+        if (e == ENOENT || e == ENOTDIR) throw OsError(ENOENT, hostPath);
+        throw OsError(err::kInvalidCall, e, hostPath);
+    }
+    if (S_ISDIR(st.st_mode)) throw OsError(ENOENT, hostPath);
+    return static_cast<int64_t>(st.st_size);
+}
+
+uint32_t GetAttributes(const std::string& hostPath) {
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0) throw OsError(errno, hostPath);
+    uint32_t bits = 0;
+    if ((st.st_mode & S_IWUSR) == 0) bits |= attr::kReadOnly;
+    if (BaseName(hostPath).starts_with('.')) bits |= attr::kHidden;
+    bits |= S_ISDIR(st.st_mode) ? attr::kDirectory : attr::kArchive;
+    return bits;
+}
+
+void SetReadOnly(const std::string& hostPath, bool readOnly) {
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0) throw OsError(errno, hostPath);
+    const mode_t mode = readOnly ? (st.st_mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH}) : (st.st_mode | S_IWUSR);
+    if (::chmod(hostPath.c_str(), mode & 07777) != 0) throw OsError(errno, hostPath);
+}
+
+bool IsDirectory(const std::string& hostPath) {
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(const std::string& hostPath) {
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0;
+}
+
+std::vector<std::string> ListDirectory(const std::string& hostPattern, uint32_t attributes) {
+    const std::string folder = FolderOf(hostPattern);
+    const std::string pattern = ToUpperText(BaseName(hostPattern));
+    std::vector<std::string> names;
+    if (pattern.empty()) return names;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir) {
+        if (errno == ENOENT || errno == ENOTDIR) return names;
+        throw OsError(errno, folder);
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (::fnmatch(pattern.c_str(), ToUpperText(name).c_str(), FNM_NOESCAPE) != 0) continue;
+        if (name.starts_with('.') && (attributes & attr::kHidden) == 0) continue;
+        const std::string full = folder == "/" ? "/" + name : folder + "/" + name;
+        if (IsDirectory(full) && (attributes & attr::kDirectory) == 0) continue;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void CreateFolder(const std::string& hostPath) {
+    if (::mkdir(hostPath.c_str(), 0777) == 0) return;
+    const int e = errno;
+    if (e == EEXIST) throw ComError(err::kPathFileAccess, "Path/File access error: " + hostPath);
+    if (e == ENOENT || e == ENOTDIR) throw ComError(err::kPathNotFound, "Path not found: " + hostPath);
+    throw OsError(e, hostPath);
+}
+
+std::string ReadFileBytes(const std::string& hostPath) {
+    UniqueFd fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) throw OsError(errno, hostPath);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw OsError(errno, hostPath);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
+}  // namespace cv

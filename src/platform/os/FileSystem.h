@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cv {
+
+// File attributes with the numbers the original platform used. Read-only is "no write permission for
+// the owner", hidden is "a name starting with '.'", and no host file is ever a system file.
+namespace attr {
+inline constexpr uint32_t kNormal = 0;
+inline constexpr uint32_t kReadOnly = 1;
+inline constexpr uint32_t kHidden = 2;
+inline constexpr uint32_t kSystem = 4;
+inline constexpr uint32_t kDirectory = 16;
+inline constexpr uint32_t kArchive = 32;
+}  // namespace attr
+
+// All functions here take host paths; DriveMap turns the program's Windows-style paths into them.
+
+// Length of a file in bytes. A missing file (or a folder) raises ComError 53, a file that cannot be
+// reached for another reason ComError 5.
+int64_t FileLength(const std::string& hostPath);
+
+// The attribute bits of an existing file or folder; ComError 53 when there is none.
+uint32_t GetAttributes(const std::string& hostPath);
+
+// Sets or clears the owner's write permission.
+void SetReadOnly(const std::string& hostPath, bool readOnly);
+
+bool IsDirectory(const std::string& hostPath);
+bool PathExists(const std::string& hostPath);
+
+// The names in the folder of hostPattern that match its last component, without regard to case;
+// '*' and '?' are wildcards. Plain files are always candidates; folders only when attributes holds
+// kDirectory, hidden entries only when it holds kHidden. A folder that does not exist gives no names;
+// one that cannot be read raises ComError. Names come sorted, so the first is predictable.
+std::vector<std::string> ListDirectory(const std::string& hostPattern, uint32_t attributes = attr::kNormal);
+
+// Creates one folder. An existing entry raises ComError 75, a missing parent ComError 76.
+void CreateFolder(const std::string& hostPath);
+
+// The whole content of a file, as bytes.
+std::string ReadFileBytes(const std::string& hostPath);
+
+}  // namespace cv

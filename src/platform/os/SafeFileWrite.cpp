@@ -1,0 +1,139 @@
+#include "platform/os/SafeFileWrite.h"
+
+#include "platform/ErrorNumbers.h"
+#include "platform/os/OsError.h"
+#include "platform/os/UniqueFd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+namespace cv {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& what) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw OsError(errno, what);
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+// Refuses to replace what the original platform would not have replaced.
+void CheckReplaceable(const std::string& hostPath) {
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) throw ComError(err::kPathFileAccess, "Path/File access error: " + hostPath);
+    if ((st.st_mode & S_IWUSR) == 0) throw ComError(err::kPermissionDenied, "Permission denied: " + hostPath);
+}
+
+// A temporary file beside the destination, removed again unless Commit renamed it into place.
+class TemporarySibling {
+public:
+    explicit TemporarySibling(const std::string& destination) : destination_(destination) {
+        const std::string stem = FolderOf(destination) + "/." + BaseName(destination) + ".cvtmp" +
+                                 std::to_string(::getpid()) + "-";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = stem + std::to_string(attempt);
+            fd_ = UniqueFd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (fd_) return;
+            if (errno != EEXIST) break;
+        }
+        const int e = errno;
+        path_.clear();
+        if (e == ENOENT || e == ENOTDIR) throw ComError(err::kPathNotFound, "Path not found: " + destination);
+        throw OsError(e, destination);
+    }
+    ~TemporarySibling() {
+        fd_.Reset();
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    TemporarySibling(const TemporarySibling&) = delete;
+    TemporarySibling& operator=(const TemporarySibling&) = delete;
+
+    int Fd() const { return fd_.Get(); }
+
+    void Commit() {
+        if (::fsync(fd_.Get()) != 0 || !fd_.Close()) throw OsError(errno, destination_);
+        if (::rename(path_.c_str(), destination_.c_str()) != 0) throw OsError(errno, destination_);
+        path_.clear();
+    }
+
+private:
+    std::string destination_;
+    std::string path_;
+    UniqueFd fd_;
+};
+
+}  // namespace
+
+void ReplaceFileContents(const std::string& hostPath, std::string_view bytes) {
+    CheckReplaceable(hostPath);
+    TemporarySibling temp(hostPath);
+    WriteAll(temp.Fd(), bytes, hostPath);
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) == 0) ::fchmod(temp.Fd(), st.st_mode & 07777);
+    temp.Commit();
+}
+
+void AppendToFile(const std::string& hostPath, std::string_view bytes) {
+    UniqueFd fd(::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    if (!fd) {
+        if (errno == ENOENT || errno == ENOTDIR) throw ComError(err::kPathNotFound, "Path not found: " + hostPath);
+        throw OsError(errno, hostPath);
+    }
+    WriteAll(fd.Get(), bytes, hostPath);
+    if (!fd.Close()) throw OsError(errno, hostPath);
+}
+
+void SafeFileCopy(const std::string& hostSource, const std::string& hostDestination, bool overwrite) {
+    UniqueFd source(::open(hostSource.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source) throw OsError(errno, hostSource);
+    struct stat sourceStat {};
+    if (::fstat(source.Get(), &sourceStat) != 0) throw OsError(errno, hostSource);
+    if (S_ISDIR(sourceStat.st_mode)) throw ComError(err::kPathFileAccess, "Path/File access error: " + hostSource);
+
+    struct stat destStat {};
+    if (::stat(hostDestination.c_str(), &destStat) == 0) {
+        if (sourceStat.st_dev == destStat.st_dev && sourceStat.st_ino == destStat.st_ino)
+            throw ComError(err::kPathFileAccess, "Cannot copy a file onto itself: " + hostDestination);
+        if (!overwrite) throw ComError(58, "File already exists: " + hostDestination);
+    }
+    CheckReplaceable(hostDestination);
+
+    TemporarySibling temp(hostDestination);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(source.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw OsError(errno, hostSource);
+        }
+        if (n == 0) break;
+        WriteAll(temp.Fd(), std::string_view(buffer, static_cast<size_t>(n)), hostDestination);
+    }
+    ::fchmod(temp.Fd(), sourceStat.st_mode & 07777);
+    const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+    ::futimens(temp.Fd(), times);
+    temp.Commit();
+}
+
+}  // namespace cv

@@ -1,0 +1,78 @@
+#include "platform/ComError.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/os/FileSystem.h"
+#include "platform/os/OsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace cv {
+
+namespace {
+
+int32_t ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ComError& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+TEST(FileSystem, LengthOfFilesAndWhyItCannotBeRead) {
+    test::TempFolder temp;
+    test::WriteBytes(temp / "empty.dat", "");
+    test::WriteBytes(temp / "five.dat", "12345");
+    std::filesystem::create_directory(temp / "folder");
+    std::filesystem::create_symlink("loop", temp / "loop");
+
+    EXPECT_EQ(FileLength(temp / "empty.dat"), 0);
+    EXPECT_EQ(FileLength(temp / "five.dat"), 5);
+    EXPECT_EQ(ErrorOf([&] { FileLength(temp / "missing.dat"); }), err::kFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { FileLength(temp / "missing/x.dat"); }), err::kFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { FileLength(temp / "five.dat/x"); }), err::kFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { FileLength(temp / "folder"); }), err::kFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { FileLength(temp / "loop"); }), err::kInvalidCall);
+}
+
+TEST(FileSystem, ListingMatchesWithoutCaseAndFiltersHiddenAndFolders) {
+    test::TempFolder temp;
+    test::WriteBytes(temp / "TALDB.MDB", "");
+    test::WriteBytes(temp / "archdb.mdb", "");
+    test::WriteBytes(temp / ".hidden.mdb", "");
+    test::WriteBytes(temp / "notes.txt", "");
+    std::filesystem::create_directory(temp / "Sub.mdb");
+
+    using V = std::vector<std::string>;
+    EXPECT_EQ(ListDirectory(temp / "*.MDB"), (V{"TALDB.MDB", "archdb.mdb"}));
+    EXPECT_EQ(ListDirectory(temp / "*.mdb", attr::kDirectory | attr::kHidden),
+              (V{".hidden.mdb", "Sub.mdb", "TALDB.MDB", "archdb.mdb"}));
+    EXPECT_EQ(ListDirectory(temp / "taldb.mdb"), V{"TALDB.MDB"});
+    EXPECT_EQ(ListDirectory(temp / "?otes.txt"), V{"notes.txt"});
+    EXPECT_EQ(ListDirectory(temp / "sub.mdb"), V{});
+    EXPECT_EQ(ListDirectory(temp / "nowhere/*.*"), V{});
+}
+
+TEST(FileSystem, AttributesAndFolders) {
+    test::TempFolder temp;
+    test::WriteBytes(temp / "f.txt", "");
+    test::WriteBytes(temp / ".h", "");
+    EXPECT_EQ(GetAttributes(temp / "f.txt"), attr::kArchive);
+    EXPECT_EQ(GetAttributes(temp / ".h") & attr::kHidden, attr::kHidden);
+    SetReadOnly(temp / "f.txt", true);
+    EXPECT_EQ(GetAttributes(temp / "f.txt") & attr::kReadOnly, attr::kReadOnly);
+    SetReadOnly(temp / "f.txt", false);
+    EXPECT_EQ(GetAttributes(temp / "f.txt") & (attr::kReadOnly | attr::kSystem), 0u);
+    EXPECT_EQ(GetAttributes(temp.Path()), attr::kDirectory);
+
+    CreateFolder(temp / "new");
+    EXPECT_TRUE(IsDirectory(temp / "new"));
+    EXPECT_EQ(ErrorOf([&] { CreateFolder(temp / "new"); }), err::kPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { CreateFolder(temp / "a/b"); }), err::kPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { GetAttributes(temp / "none"); }), err::kFileNotFound);
+}
+
+}  // namespace
+
+}  // namespace cv

@@ -1,0 +1,78 @@
+#include "platform/ComError.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/os/FileSystem.h"
+#include "platform/os/OsTestSupport.h"
+#include "platform/os/SafeFileWrite.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace cv {
+
+namespace {
+
+int32_t ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ComError& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+TEST(SafeFileCopy, CopiesContentModeAndTimeAndLeavesNoTemporaryFile) {
+    test::TempFolder temp;
+    const std::string big(300000, 'x');
+    test::WriteBytes(temp / "src.mdb", big);
+    ::chmod((temp / "src.mdb").c_str(), 0640);
+    std::filesystem::last_write_time(temp / "src.mdb",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+    test::WriteBytes(temp / "dst.mdb", "old");
+
+    SafeFileCopy(temp / "src.mdb", temp / "dst.mdb", true);
+    EXPECT_EQ(test::ReadBytes(temp / "dst.mdb"), big);
+    struct stat st {};
+    ::stat((temp / "dst.mdb").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::filesystem::last_write_time(temp / "dst.mdb"), std::filesystem::last_write_time(temp / "src.mdb"));
+    EXPECT_EQ(test::CountLeftovers(temp.Path()), 0);
+}
+
+TEST(SafeFileCopy, RefusalsLeaveTheDestinationAsItWas) {
+    test::TempFolder temp;
+    test::WriteBytes(temp / "src", "new");
+    test::WriteBytes(temp / "dst", "old");
+    std::filesystem::create_directory(temp / "dir");
+
+    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "src", temp / "dst", false); }), 58);
+    SetReadOnly(temp / "dst", true);
+    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "src", temp / "dst", true); }), err::kPermissionDenied);
+    EXPECT_EQ(test::ReadBytes(temp / "dst"), "old");
+    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "missing", temp / "x", true); }), err::kFileNotFound);
+    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "src", temp / "no/x", true); }), err::kPathNotFound);
+    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "dir", temp / "x", true); }), err::kPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "src", temp / "dir", true); }), err::kPathFileAccess);
+    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "src", temp / "src", true); }), err::kPathFileAccess);
+    EXPECT_EQ(test::ReadBytes(temp / "src"), "new");
+    EXPECT_FALSE(PathExists(temp / "x"));
+    EXPECT_EQ(test::CountLeftovers(temp.Path()), 0);
+}
+
+TEST(ReplaceFileContents, ReplacesWholeAndKeepsThePermissions) {
+    test::TempFolder temp;
+    test::WriteBytes(temp / "cfg", "old");
+    ::chmod((temp / "cfg").c_str(), 0604);
+    ReplaceFileContents(temp / "cfg", "new content");
+    EXPECT_EQ(test::ReadBytes(temp / "cfg"), "new content");
+    struct stat st {};
+    ::stat((temp / "cfg").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    EXPECT_EQ(test::CountLeftovers(temp.Path()), 0);
+}
+
+}  // namespace
+
+}  // namespace cv
