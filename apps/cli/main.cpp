@@ -1,8 +1,12 @@
 #include <CLI/CLI.hpp>
 
+#include "AdminCommands.h"
+
 int main(int argc, char** argv) {
     CLI::App app{"Corvana SQL Dataset Builder (cvSQLBuilder2)", "cvsqlbuilder"};
     app.require_subcommand(0, 1);
+    int exitCode = 0;
+    cv::cli::AddAdminCommands(app, exitCode);
     CLI11_PARSE(app, argc, argv);
-    return 0;
+    return exitCode;
 }

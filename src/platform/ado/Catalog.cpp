@@ -88,7 +88,7 @@ void Catalog::Release() {
     loaded_ = false;
 }
 
-Tables& Catalog::Tables() {
+ado::Tables& Catalog::Tables() {
     if (!loaded_ && connection_) {
         tables_.Refresh();
         loaded_ = true;

@@ -47,7 +47,7 @@ public:
     // Forgets the connection, as setting ActiveConnection to Nothing does.
     void Release();
 
-    Tables& Tables();
+    ado::Tables& Tables();
 
 private:
     Connection* connection_ = nullptr;

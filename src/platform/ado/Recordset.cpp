@@ -95,7 +95,7 @@ int32_t Recordset::RecordCount() {
     return *recordCount_;
 }
 
-Fields& Recordset::Fields() {
+ado::Fields& Recordset::Fields() {
     RequireOpen();
     if (!adding_) EnsureFirstRow();
     return fields_;

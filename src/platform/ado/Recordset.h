@@ -34,7 +34,7 @@ public:
     bool Eof();
     // The number of rows of the statement, counted once by the engine.
     int32_t RecordCount();
-    Fields& Fields();
+    ado::Fields& Fields();
     void MoveNext();
 
     // Starts a new row: every field unassigned (Null).

@@ -51,7 +51,7 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& Type() const { return type_; }
-    Columns& Columns();
+    ado::Columns& Columns();
 
     void Bind(std::shared_ptr<engine::Session> session, TableInfo info);
     bool Bound() const { return session_ != nullptr; }

@@ -86,7 +86,7 @@ void EnsureTables(sqlite3* db, Dialect dialect) {
     Run(db,
         "CREATE TABLE IF NOT EXISTS __cv_columns (table_name TEXT NOT NULL COLLATE NOCASE, "
         "name TEXT NOT NULL COLLATE NOCASE, ado_type INT NOT NULL, defined_size INT NOT NULL, "
-        "precision INT NOT NULL, scale INT NOT NULL, nullable INT NOT NULL, autoincrement INT NOT NULL, "
+        "precision INT NOT NULL, scale INT NOT NULL, nullable INT NOT NULL, auto_increment INT NOT NULL, "
         "allow_zero_length INT, next_counter INT, PRIMARY KEY (table_name, name));"
         "CREATE TABLE IF NOT EXISTS __cv_settings (key TEXT PRIMARY KEY COLLATE NOCASE, value TEXT);",
         dialect);
@@ -127,7 +127,7 @@ std::vector<ColumnInfo> ReadColumns(sqlite3* db, std::string_view table, Dialect
     StatementHandle metaStmt;
     if (haveMeta)
         metaStmt = Prepare(db,
-                           "SELECT ado_type, defined_size, precision, scale, nullable, autoincrement, "
+                           "SELECT ado_type, defined_size, precision, scale, nullable, auto_increment, "
                            "allow_zero_length FROM __cv_columns WHERE table_name = ? AND name = ?",
                            dialect);
     std::vector<ColumnInfo> columns;
@@ -166,7 +166,7 @@ void WriteColumn(sqlite3* db, std::string_view table, const ColumnInfo& c, Diale
     EnsureTables(db, dialect);
     auto stmt = Prepare(db,
                         "INSERT OR REPLACE INTO __cv_columns (table_name, name, ado_type, defined_size, precision, "
-                        "scale, nullable, autoincrement, allow_zero_length, next_counter) VALUES "
+                        "scale, nullable, auto_increment, allow_zero_length, next_counter) VALUES "
                         "(?, ?, ?, ?, ?, ?, ?, ?, ?, COALESCE((SELECT next_counter FROM __cv_columns WHERE "
                         "table_name = ?1 AND name = ?2), 1))",
                         dialect);
