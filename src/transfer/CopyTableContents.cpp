@@ -96,7 +96,6 @@ Variant AssignField(ado::Field& field, Variant value, const Variant& failureDefa
 CopyCounts TableCopy::Run(ado::Connection& source, const std::string& sourceTable,
                           const std::string& destinationTable) {
     if (!OpenBoth(source, sourceTable, destinationTable)) return counts_;
-    PlanFields();
     batch_.emplace(destinationConnection_.Session(), kRowsPerBatch);
 
     bool counted = false;
@@ -135,6 +134,7 @@ bool TableCopy::OpenBoth(ado::Connection& source, const std::string& sourceTable
                      ado::LockType::ReadOnly);
         destination_.Open("SELECT * FROM " + destinationConnection_.QuoteIdentifier(destinationTable),
                           destinationConnection_, ado::CursorType::Keyset, ado::LockType::Optimistic);
+        PlanFields();
         return true;
     } catch (const ComError& error) {
         ui_.MsgBox("CopyTableContents:" + error.Description(), MsgButtons::OkOnly);
@@ -144,6 +144,8 @@ bool TableCopy::OpenBoth(ado::Connection& source, const std::string& sourceTable
 
 void TableCopy::PlanFields() {
     ado::Fields& sourceFields = source_.Fields();
+    // Asking for the fields of a new row describes the destination without reading any of its rows.
+    destination_.AddNew();
     ado::Fields& destinationFields = destination_.Fields();
     for (std::size_t i = 0; i < sourceFields.Count(); ++i) {
         const ado::Field& field = sourceFields.Item(i);
@@ -151,6 +153,7 @@ void TableCopy::PlanFields() {
                                    CopyFailureDefault(field.Type())});
     }
     dwgno_ = destinationFields.Find("DWGNO");
+    destination_.CancelUpdate();
     row_.resize(plans_.size());
 }
 

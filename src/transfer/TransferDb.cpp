@@ -7,6 +7,7 @@
 #include "platform/TextCase.h"
 #include "platform/ado/Catalog.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/ui/Ui.h"
 #include "transfer/CopyTableContents.h"
 
