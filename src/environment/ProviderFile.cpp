@@ -33,7 +33,7 @@ void ReadProviderFile(const DriveMap& drives, const CodePage& codePage, Ui& ui, 
     if (settings.WildCard.empty()) settings.WildCard = "%";
     if (settings.OneCharWildCard.empty()) settings.OneCharWildCard = "_";
     if (settings.DateFormat.empty())
-        settings.DateFormat = UpperCase(firstLine).find("SQL") != std::string::npos ? "MM/DD/YYYY" : "DD/MM/YYYY";
+        settings.DateFormat = ToUpperText(firstLine).find("SQL") != std::string::npos ? "MM/DD/YYYY" : "DD/MM/YYYY";
 }
 
 bool fnSaveProvider(const DriveMap& drives, const CodePage& codePage, Ui& ui, const WorkstationConfig& config,
