@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPushButton>
+#include <QString>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "FrmSQLBuilder.h"
+#include "GuiProgram.h"
+#include "environment/Program.h"
+#include "platform/ui/ScriptedUi.h"
+#include "sample/SampleDataset.h"
+
+namespace cv::gui::test {
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "cvgui-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes a sample installation that serves as drive C: of the given folder.
+inline void WriteSample(const std::filesystem::path& c, int64_t rows = 3) {
+    ::unsetenv("MANDISK");
+    ::unsetenv("MANNUM");
+    sample::WriteSampleDataset(c.string(), rows, Secret(UserSettings::kFactoryDataSetPassword));
+}
+
+// A program over a sample installation with a scripted Ui: start-up is run by GuiProgram.
+struct SampleProgram {
+    TempFolder temp;
+    ScriptedUi ui;
+    std::unique_ptr<Program> program;
+
+    explicit SampleProgram(bool writeSample = true) {
+        if (writeSample) WriteSample(C());
+        DriveMap drives((temp / "drives").string(), (temp / "unc").string());
+        drives.MapDrive('C', C().string());
+        program = std::make_unique<Program>(ui, std::move(drives), CodePage(), UserSettings{});
+    }
+
+    std::filesystem::path C() const { return temp / "c"; }
+};
+
+// Waits, running events, until the condition holds or the time is up; returns the condition.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+inline QPushButton* Button(const QWidget& window, const char* name) {
+    return window.findChild<QPushButton*>(name);
+}
+
+}  // namespace cv::gui::test
