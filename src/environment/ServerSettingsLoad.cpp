@@ -1,6 +1,9 @@
 #include "environment/ServerSettingsLoad.h"
 
+#include "dbaccess/TableAccess.h"
+#include "environment/Program.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/os/PathHelpers.h"
 #include "platform/TextCase.h"
 #include "platform/ado/Recordset.h"
 #include "platform/variant/Conversions.h"
@@ -128,6 +131,26 @@ void ReadServerSettingsTable(Ui& ui, ado::Connection& connection, const std::str
     } catch (const ComError& error) {
         ReportServerSettingsError(ui, error);
     }
+}
+
+}  // namespace cv
+
+namespace cv {
+
+void LoadServerSettings(Program& program, std::string_view mode) {
+    std::string tableName = "SERVERSETTINGS";
+    const OpenedTable opened = OpenDBTable(program.data, tableName, "TALDB");
+    ServerSettingsTarget target{program.server, program.serverCopies, program.config.LocalPath};
+    try {
+        ReadServerSettingsTable(program.ui, opened.Connection(), tableName, mode, target);
+    } catch (const ComError& error) {
+        ReportServerSettingsError(program.ui, error);  // no connection to read from
+    }
+    if (opened.previousState == 0) CloseDBTable(program.data, "TALDB");
+
+    int16_t present = 0;
+    IsFilePresent(program.config.CentralPath + "\\CVUSER4WORKFLOW.DAT", present, program.drives);
+    program.server.WorkflowUserFile = present != 0;
 }
 
 }  // namespace cv

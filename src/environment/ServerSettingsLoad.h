@@ -33,3 +33,14 @@ void ReadServerSettingsTable(Ui& ui, ado::Connection& connection, const std::str
 void ReportServerSettingsError(Ui& ui, const ComError& error);
 
 }  // namespace cv
+
+namespace cv {
+
+class Program;
+
+// Loads SERVERSETTINGS of the main database into the program's server settings (mode "SET"; any
+// other word reads nothing), then sets WorkflowUserFile from the marker file CVUSER4WORKFLOW.DAT in
+// the central folder. Errors are boxed and the load goes on; 3078 ends the program.
+void LoadServerSettings(Program& program, std::string_view mode);
+
+}  // namespace cv

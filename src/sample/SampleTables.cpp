@@ -243,7 +243,7 @@ Variant SampleValue(const SampleTable& table, const SampleColumn& column, int64_
     if (column.typeWord == "MEMO") {
         if (nullable && i % 13 == 5) return Variant::Null();
         if (column.zeroLength && i % 11 == 3) return Variant("");
-        if (i % 29 == 1) return Variant(TextOfLength("A long memo line with 'quotes' and ü.\r\n", 70000));
+        if (i % 4999 == 1) return Variant(TextOfLength("A long memo line with 'quotes' and ü.\r\n", 70000));
         return Variant("Note " + std::to_string(i) + " for " + table.name + ": see O'Neil's remarks.");
     }
     if (column.typeWord == "DATETIME") {
