@@ -16,6 +16,10 @@ class Ui;
 // provider kind), the data set's settings and the connection registry. The whole-program context
 // holds one and passes it by reference.
 struct DataAccessContext {
+    DataAccessContext(Ui& ui, const DriveMap& drives, const CodePage& codePage, const WorkstationConfig& config,
+                      ConnectionRegistry& registry)
+        : ui(ui), drives(drives), codePage(codePage), config(config), registry(registry) {}
+
     Ui& ui;
     const DriveMap& drives;
     const CodePage& codePage;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dbaccess/CatalogBinding.h"
+#include "dbaccess/DataSourceTag.h"
 #include "dbaccess/ErrorLog.h"
 #include "dbaccess/SqlTableName.h"
 #include "dbaccess/TableAccess.h"
@@ -13,6 +14,7 @@
 #include "platform/ado/Catalog.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/DataTypes.h"
+#include "platform/ado/Recordset.h"
 #include "platform/ui/Ui.h"
 
 namespace cv {
