@@ -75,7 +75,20 @@ protected:
         server.Open();
     }
 
-    void CreateJetFile(const std::string& windowsPath) { ado::sqlite::CreateJetStyleFile(Host(windowsPath)); }
+    // Every test needs several empty Jet-style files; one is made per suite and copied.
+    static void SetUpTestSuite() {
+        templateFolder_ = new std::filesystem::path(MakeTempFolder());
+        ado::sqlite::CreateJetStyleFile((*templateFolder_ / "empty.mdb").string());
+    }
+    static void TearDownTestSuite() {
+        std::filesystem::remove_all(*templateFolder_);
+        delete templateFolder_;
+        templateFolder_ = nullptr;
+    }
+
+    void CreateJetFile(const std::string& windowsPath) {
+        std::filesystem::copy_file(*templateFolder_ / "empty.mdb", Host(windowsPath));
+    }
 
     // Runs statements on a database file through a connection of its own.
     void RunOnFile(const std::string& windowsPath, std::initializer_list<std::string> statements,
@@ -126,6 +139,7 @@ protected:
         return pattern;
     }
 
+    static inline std::filesystem::path* templateFolder_ = nullptr;
     std::filesystem::path root_ = MakeTempFolder();
     DriveMap drives_{(root_ / "drives").string(), (root_ / "unc").string()};
     CodePage codePage_;
