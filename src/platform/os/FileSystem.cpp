@@ -2,7 +2,7 @@
 
 #include "platform/ErrorNumbers.h"
 #include "platform/os/OsError.h"
-#include "platform/os/TextCase.h"
+#include "platform/TextCase.h"
 #include "platform/os/UniqueFd.h"
 
 #include <dirent.h>
@@ -31,7 +31,7 @@ std::string BaseName(const std::string& path) {
 // Only '*' and '?' are wildcards in a file name; '[' is an ordinary character there.
 std::string WildcardPattern(const std::string& name) {
     std::string pattern;
-    for (const char c : ToUpperText(name)) pattern += c == '[' ? std::string("[[]") : std::string(1, c);
+    for (const char c : UpperCase(name)) pattern += c == '[' ? std::string("[[]") : std::string(1, c);
     return pattern;
 }
 
@@ -94,7 +94,7 @@ std::vector<std::string> ListDirectory(const std::string& hostPattern, uint32_t 
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (::fnmatch(pattern.c_str(), ToUpperText(name).c_str(), FNM_NOESCAPE) != 0) continue;
+        if (::fnmatch(pattern.c_str(), UpperCase(name).c_str(), FNM_NOESCAPE) != 0) continue;
         if (name.starts_with('.') && (attributes & attr::kHidden) == 0) continue;
         const std::string full = folder == "/" ? "/" + name : folder + "/" + name;
         if (IsDirectory(full) && (attributes & attr::kDirectory) == 0) continue;
