@@ -35,6 +35,8 @@ const EngineCase kEngines[] = {
      "CREATE TABLE [T] ([A] VARCHAR(10) NOT NULL,[B] Int NULL,[C] MONEY NULL,[D] DATETIME NULL)"},
 };
 
+void PrintTo(const EngineCase& engine, std::ostream* os) { *os << engine.name; }
+
 class EngineContract : public ::testing::TestWithParam<EngineCase> {
 protected:
     void SetUp() override {
