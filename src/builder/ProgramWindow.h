@@ -14,7 +14,8 @@ namespace cv::builder {
 // command line) build one of these after start-up.
 class ProgramWindow {
 public:
-    explicit ProgramWindow(Program& program);
+    // statementLog, when given, hears every statement run on the SQL Server side.
+    explicit ProgramWindow(Program& program, std::function<void(const std::string&)> statementLog = {});
     ProgramWindow(const ProgramWindow&) = delete;
     ProgramWindow& operator=(const ProgramWindow&) = delete;
 
