@@ -6,6 +6,7 @@
 
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/ProviderError.h"
+#include "platform/ado/odbc/OdbcFactory.h"
 #include "platform/ado/sqlite/SqliteFactory.h"
 
 namespace cv::ado {
@@ -63,7 +64,7 @@ std::shared_ptr<engine::Session> OpenEngineSession(const engine::OpenRequest& re
         case EngineKind::Mdb:
             NotInThisBuild("genuine Jet files");
         case EngineKind::Odbc:
-            NotInThisBuild("ODBC");
+            return odbc::OpenOdbcSession(request, odbc::OdbcSettingsFromEnvironment());
     }
     NotInThisBuild(request.provider);
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ado/engine/OpenRequest.h"
+
+namespace cv::ado::odbc {
+
+// Which SQL the other side speaks: SQL Server (brackets, IDENTITY_INSERT) or any other ODBC source.
+enum class Dialect { SqlServer, Generic };
+
+// The library of Debian's FreeTDS driver, used when no driver of that name is registered.
+inline constexpr std::string_view kFreeTdsLibrary = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
+inline constexpr std::string_view kFreeTdsName = "FreeTDS";
+// The environment variable naming the ODBC driver for SQL Server connections: a registered driver
+// name or a driver library path.
+inline constexpr const char* kDriverVariable = "CV_ODBC_DRIVER";
+
+// The engine's settings, read once by whoever routes providers to the engine.
+struct OdbcSettings {
+    std::string driver;  // empty: FreeTDS, by its registered name when there is one
+};
+OdbcSettings OdbcSettingsFromEnvironment();
+
+// The driver to name in the connection string: the setting when given, else FreeTDS by its
+// registered name when `registered` lists it, else by its library path.
+std::string ResolveDriver(std::string_view setting, const std::vector<std::string>& registered);
+
+// A connection string value in ODBC's form: as it is when plain, in braces (with "}" doubled)
+// when it holds characters that would end or change the attribute.
+std::string OdbcValue(std::string_view value);
+
+// What SQLDriverConnect gets for an OLE DB request.
+struct OdbcTarget {
+    Dialect dialect = Dialect::Generic;
+    std::string connectString;  // holds the password: never logged or shown
+    std::string safeText;       // the same with the password as "****"
+    int loginTimeoutSeconds = 15;
+};
+
+// True for the providers that mean SQL Server (SQLOLEDB, SQLOLEDB.1, SQLNCLI*, MSOLEDBSQL*).
+bool IsSqlServerProvider(std::string_view provider);
+
+// Translates a SQL Server provider's properties for `driver` (Data Source "host", "host\instance",
+// "host,port"; Initial Catalog; the login), or passes an MSDASQL string's DSN or Driver through.
+OdbcTarget TranslateRequest(const engine::OpenRequest& request, std::string_view driver);
+
+}  // namespace cv::ado::odbc

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <sql.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ado/ProviderError.h"
+
+namespace cv::ado::odbc {
+
+// The error number an SQLSTATE stands for (the table is in OdbcErrors.cpp); E_FAIL for a state
+// the table does not name.
+int32_t NumberForSqlState(std::string_view sqlState);
+
+// Every diagnostic record of a handle, in the driver's order but with errors before warnings
+// (a "01xxx" warning that precedes the error must not give the failure its number). A secret
+// (the password of a connection being opened) and any "PWD=" value are blanked in the texts.
+std::vector<ProviderError> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view secret = {});
+
+// Blanks a secret and "PWD=..." values in a text that may quote a connection string.
+std::string RedactSecrets(std::string text, std::string_view secret);
+
+// Raises the failure of the last call on a handle; `function` names the call when the driver left
+// no record.
+[[noreturn]] void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view function,
+                                 std::string_view secret = {});
+
+}  // namespace cv::ado::odbc

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ado/engine/Session.h"
+#include "platform/ado/odbc/OdbcConnectString.h"
+#include "platform/ado/odbc/OdbcHandle.h"
+
+namespace cv::ado::odbc {
+
+class OdbcCatalog;
+
+// One ODBC connection. Cursors, inserters and the catalogue hold the session through a shared_ptr,
+// so the connection handle outlives every statement made on it.
+class OdbcSession : public engine::Session, public std::enable_shared_from_this<OdbcSession> {
+public:
+    // Connects; the password is used for this call only and blanked in any error text.
+    static std::shared_ptr<OdbcSession> Connect(const OdbcTarget& target, std::string_view password);
+    ~OdbcSession() override;
+
+    std::string QuoteIdentifier(std::string_view name) const override;
+    std::unique_ptr<engine::Cursor> Execute(const std::string& sql, int32_t* recordsAffected) override;
+    std::unique_ptr<engine::Cursor> OpenCursor(const std::string& sql) override;
+    int64_t CountRows(const std::string& sql) override;
+    std::unique_ptr<engine::RowInserter> PrepareInsert(const std::string& table,
+                                                      const std::vector<ColumnInfo>& columns) override;
+    engine::SchemaCatalog& Catalog() override;
+
+    Dialect SqlDialect() const { return dialect_; }
+    StatementHandle NewStatement();
+    // A statement of ours that returns no rows (DDL, SET): runs it and drops its results.
+    void Run(const std::string& sql);
+    // The character the driver escapes "_" and "%" with in catalogue name arguments ("" for none).
+    const std::string& SearchEscape() const { return searchEscape_; }
+
+private:
+    OdbcSession() = default;
+
+    EnvironmentHandle env_;
+    ConnectionHandle dbc_;
+    Dialect dialect_ = Dialect::Generic;
+    std::string searchEscape_;
+    std::unique_ptr<OdbcCatalog> catalog_;
+};
+
+// The driver names registered with the driver manager.
+std::vector<std::string> RegisteredDriverNames();
+
+}  // namespace cv::ado::odbc
