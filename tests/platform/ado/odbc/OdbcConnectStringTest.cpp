@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "platform/ado/odbc/OdbcConnectString.h"
 
 namespace cv::ado::odbc {
@@ -58,7 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"MSDASQL", "Driver=SQLite3;Database=/tmp/x.db", "",
                         "DRIVER={SQLite3};Database=/tmp/x.db;UID=cvSuper;PWD=582916;"},
         TranslationCase{"MSDASQL", "Data Source=CorvanaDsn;Initial Catalog=CV", "",
-                        "DSN=CorvanaDsn;DATABASE=CV;UID=cvSuper;PWD=582916;"}));
+                        "DSN=CorvanaDsn;DATABASE=CV;UID=cvSuper;PWD=582916;"}),
+    [](const ::testing::TestParamInfo<TranslationCase>& info) {
+        std::string name;
+        for (const char* p = info.param.provider; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        return name + "_" + std::to_string(info.index);
+    });
 
 TEST(OdbcConnectString, LoginOfOpenWinsAndThePasswordIsBracedAndNeverInTheSafeText) {
     OdbcTarget target =

@@ -54,6 +54,9 @@ TEST_F(OdbcSqliteDriver, ExecuteCountsRowsAndCursorsGiveTypedValues) {
     EXPECT_EQ(types, (std::vector<int>{3, 202, 6, 135, 11, 5}));
     EXPECT_EQ(cursor->Columns()[1].baseTable, "T");
     EXPECT_EQ(cursor->Columns()[1].definedSize, 50);
+    // This driver cannot say whether a result column takes NULL; the catalogue tells.
+    EXPECT_FALSE(cursor->Columns()[0].nullable);
+    EXPECT_TRUE(cursor->Columns()[1].nullable);
     ASSERT_TRUE(cursor->Fetch());
     EXPECT_EQ(cursor->Value(0), Variant(int32_t{1}));
     EXPECT_EQ(cursor->Value(1), Variant("Åse ø"));
