@@ -210,3 +210,33 @@ TEST(StartEnvironment, MissingMainDatabaseWithoutLocalDataSetAsks) {
 
 }  // namespace
 }  // namespace cv
+
+namespace cv {
+namespace {
+
+TEST(StartEnvironment, ServerModeOpensTheDataSetServerConnection) {
+    SampleInstallation s;
+    s.WriteC("MANPATW.CFG",
+             "C:\\Corvana\\Local\r\nC:\\Corvana\\Central\r\nC:\\Corvana\\Central\\data\r\n\r\nC:\\T\r\nD:\r\nADO-SQL\r\n");
+    const std::string server = (s.C() / "server.db").string();
+    {
+        ado::Connection target;
+        target.SetProvider("SQLite");
+        target.Open("Data Source=" + server);
+        target.Execute("CREATE TABLE [SERVERSETTINGS] ([MailPrefix] VARCHAR(10) NULL)");
+        target.Execute("INSERT INTO [SERVERSETTINGS] ([MailPrefix]) VALUES ('SRV-')");
+    }
+    s.WriteC("Corvana/Local/Provider.Cfg", "Provider=SQLite;Data Source=" + server + "\r\n");
+    fs::remove(s.Data() / "ARCHDB.MDB");  // not needed when the data set lives on the server
+    ASSERT_EQ(Start(*s.program), -1) << ::testing::PrintToString(s.ui.BoxTexts());
+    Program& p = *s.program;
+    EXPECT_EQ(p.registry.ServerConnection().State(), 1);
+    EXPECT_FALSE(p.registry.HasConnection(RegistryEntry::Main));
+    EXPECT_FALSE(p.registry.HasConnection(RegistryEntry::Arch));
+    EXPECT_EQ(p.provider.NumWildCard, "'");
+    EXPECT_EQ(p.provider.DateFormat, "MM/DD/YYYY");
+    EXPECT_EQ(p.server.MailPrefix, "SRV-");
+}
+
+}  // namespace
+}  // namespace cv
