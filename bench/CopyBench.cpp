@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "platform/TextCase.h"
 #include "platform/ado/Catalog.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -52,6 +54,11 @@ public:
 class BenchWindow : public cv::BuildWindow, public cv::HistorySink {
 public:
     std::string loginScript;
+    // The NEWMAIN copy is timed from its "Starting Transfer" row to its copy comment.
+    bool timingNewmain = false;
+    Clock::time_point newmainStart;
+    double newmainSeconds = 0;
+    std::string newmainComment;
     std::unique_ptr<cv::ado::Connection> slot;
     std::string LoginScript() const override { return loginScript; }
     cv::SqlLogin Login() const override { return {}; }
@@ -64,15 +71,25 @@ public:
     void AddRow(const std::string& db, const std::string& table, const std::string& action,
                 const std::string& comment) override {
         std::fprintf(stderr, "history: %s | %s | %s | %s\n", db.c_str(), table.c_str(), action.c_str(), comment.c_str());
+        timingNewmain = action == "Starting Transfer" && cv::EqualsNoCase(table, "NEWMAIN");
+        if (timingNewmain) newmainStart = Clock::now();
     }
-    void SetNewestComment(const std::string& comment) override { std::fprintf(stderr, "history comment: %s\n", comment.c_str()); }
+    void SetNewestComment(const std::string& comment) override {
+        if (timingNewmain) {
+            newmainSeconds = Seconds(newmainStart);
+            newmainComment = comment;
+            timingNewmain = false;
+        }
+        std::fprintf(stderr, "history comment: %s\n", comment.c_str());
+    }
     void ColourNewestRed() override { std::fprintf(stderr, "history: red\n"); }
 };
 
 class BenchSources : public cv::SourceConnections {
 public:
-    explicit BenchSources(std::string mainPath) : path_(std::move(mainPath)) {
-        main_.SetProvider("Microsoft.Jet.OLEDB.4.0");
+    BenchSources(std::string mainPath, const std::string& password) : path_(std::move(mainPath)) {
+        main_.SetProvider(password.empty() ? "Microsoft.Jet.OLEDB.4.0"
+                                           : "Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=" + password);
     }
     cv::ado::Connection& Connection(std::string_view) override { return main_; }
     void Open(std::string_view) override {
@@ -141,18 +158,22 @@ long PlainInsertLoop(const std::string& sourcePath, const std::string& targetPat
     sqlite3* out = nullptr;
     sqlite3_open_v2(sourcePath.c_str(), &in, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_open(targetPath.c_str(), &out);
-    sqlite3_exec(out, "CREATE TABLE n (ID INTEGER, DWGNO TEXT, SHEETNO TEXT, REVDESCRIPTION TEXT, TITLE TEXT, "
-                      "SCALE TEXT, QTY INTEGER, PRICE REAL, DRAWN REAL, CHECKED REAL, NOTES TEXT, DONE INTEGER)",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(out, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(in, "SELECT * FROM \"NEWMAIN\"", -1, &select, nullptr);  // names match without case
+    const int columns = sqlite3_column_count(select);
+    std::string create = "CREATE TABLE n (", marks;
+    for (int c = 0; c < columns; ++c) {
+        create += (c ? ", c" : "c") + std::to_string(c);
+        marks += c ? ",?" : "?";
+    }
+    sqlite3_exec(out, (create + ")").c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(in, "SELECT * FROM \"Newmain\"", -1, &select, nullptr);
-    sqlite3_prepare_v2(out, "INSERT INTO n VALUES (?,?,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(out, ("INSERT INTO n VALUES (" + marks + ")").c_str(), -1, &insert, nullptr);
     long rows = 0;
     sqlite3_exec(out, "BEGIN", nullptr, nullptr, nullptr);
-    const int columns = sqlite3_column_count(select);
     while (sqlite3_step(select) == SQLITE_ROW) {
-        for (int c = 0; c < columns && c < 12; ++c) sqlite3_bind_value(insert, c + 1, sqlite3_column_value(select, c));
+        for (int c = 0; c < columns; ++c) sqlite3_bind_value(insert, c + 1, sqlite3_column_value(select, c));
         sqlite3_step(insert);
         sqlite3_reset(insert);
         if (++rows % 5000 == 0) {
@@ -172,12 +193,13 @@ long PlainInsertLoop(const std::string& sourcePath, const std::string& targetPat
 
 int main(int argc, char** argv) {
     long rows = 1000000;
-    std::string source;
+    std::string source, password;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) rows = std::atol(argv[++i]);
         else if (!std::strcmp(argv[i], "--source") && i + 1 < argc) source = argv[++i];
+        else if (!std::strcmp(argv[i], "--password") && i + 1 < argc) password = argv[++i];
         else {
-            std::fprintf(stderr, "usage: cvbench [--rows N] [--source TALDB.MDB holding a Newmain table]\n");
+            std::fprintf(stderr, "usage: cvbench [--rows N] [--source TALDB.MDB [--password P]]\n");
             return 2;
         }
     }
@@ -196,7 +218,7 @@ int main(int argc, char** argv) {
         BenchUi ui;
         BenchWindow window;
         window.loginScript = "Provider=SQLite;Data Source=" + target;
-        BenchSources sources(source);
+        BenchSources sources(source, password);
         BenchProgress progress;
         cv::RunContext run{ui, sources, window, "ADOACCESS", &progress};
 
@@ -209,18 +231,21 @@ int main(int argc, char** argv) {
         catalog.Release();
         build.Close();
 
-        const auto copyStart = Clock::now();
+        const auto runStart = Clock::now();
         cv::TransferDb(run, "TALDB");
-        const double copySeconds = Seconds(copyStart);
+        const double runSeconds = Seconds(runStart);
         window.slot.reset();
+        const double copySeconds = window.newmainSeconds;
+        if (copySeconds <= 0) throw std::runtime_error("no NEWMAIN table was copied");
 
         const auto plainStart = Clock::now();
         const long plainRows = PlainInsertLoop(source, (dir / "plain.db").string());
         const double plainSeconds = Seconds(plainStart);
 
         const double ratio = copySeconds / plainSeconds;
-        std::printf("copy:   %ld rows in %.2f s, %.0f rows/s (%ld yields)\n", plainRows, copySeconds,
-                    static_cast<double>(plainRows) / copySeconds, ui.yields);
+        std::printf("transfer run: %.2f s for the whole main database\n", runSeconds);
+        std::printf("copy:   NEWMAIN in %.2f s, %.0f rows/s (%s; %ld yields)\n", copySeconds,
+                    static_cast<double>(plainRows) / copySeconds, window.newmainComment.c_str(), ui.yields);
         std::printf("plain:  %ld rows in %.2f s, %.0f rows/s\n", plainRows, plainSeconds,
                     static_cast<double>(plainRows) / plainSeconds);
         std::printf("ratio:  %.2f (goal: at most 2)\n", ratio);
