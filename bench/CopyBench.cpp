@@ -197,12 +197,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) rows = std::atol(argv[++i]);
         else if (!std::strcmp(argv[i], "--source") && i + 1 < argc) source = argv[++i];
-        else if (!std::strcmp(argv[i], "--password") && i + 1 < argc) password = argv[++i];
         else {
-            std::fprintf(stderr, "usage: cvbench [--rows N] [--source TALDB.MDB [--password P]]\n");
+            std::fprintf(stderr, "usage: cvbench [--rows N] [--source TALDB.MDB]\n"
+                                 "  a source with a database password takes it from CV_BENCH_SOURCE_PASSWORD\n");
             return 2;
         }
     }
+    if (const char* secret = std::getenv("CV_BENCH_SOURCE_PASSWORD")) password = secret;
     std::string pattern = (std::filesystem::temp_directory_path() / "cvbench-XXXXXX").string();
     const std::filesystem::path dir = ::mkdtemp(pattern.data());
     int status = 0;
