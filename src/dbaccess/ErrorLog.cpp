@@ -2,7 +2,7 @@
 
 #include "platform/os/SafeFileWrite.h"
 #include "platform/os/SystemInfo.h"
-#include "platform/os/TextCase.h"
+#include "platform/TextCase.h"
 
 namespace cv {
 
@@ -31,8 +31,9 @@ void WriteErrorLog(const DriveMap& drives, const CodePage& codePage, std::string
     try {
         const std::string line = ErrorLogLine(std::time(nullptr), ComputerName(), procedureName, error, message);
         const std::string_view trimmed = TrimSpaces(centralPath);
-        if (trimmed.empty() || ToUpperText(trimmed) == "C:") return;
-        const std::string path = std::string(centralPath) + "\\ErrorLog.txt";
+        if (trimmed.empty() || UpperCase(trimmed) == "C:") return;
+        // Trimmed, as every other user of the configured paths does: a stray space must not lose the log.
+        const std::string path = std::string(trimmed) + "\\ErrorLog.txt";
         // Appending creates a missing file. A character the code page cannot hold becomes '?' rather than losing the whole entry.
         AppendToFile(drives.ToHost(path), codePage.FromUtf8Replacing(line + "\r\n"));
     } catch (...) {

@@ -6,7 +6,7 @@
 #include "platform/os/PathHelpers.h"
 #include "platform/os/RunAndWait.h"
 #include "platform/os/SafeFileWrite.h"
-#include "platform/os/TextCase.h"
+#include "platform/TextCase.h"
 
 #include <functional>
 
@@ -117,11 +117,11 @@ std::vector<std::string> SplitString(std::string_view text, std::string_view sep
         elements.emplace_back(text);
         return elements;
     }
-    const std::string upperSeparator = ToUpperText(separator);
+    const std::string upperSeparator = UpperCase(separator);
     bool separated = false;
     size_t start = 0;
     for (size_t i = 0; i + separator.size() <= text.size();) {
-        if (ToUpperText(text.substr(i, separator.size())) == upperSeparator) {
+        if (UpperCase(text.substr(i, separator.size())) == upperSeparator) {
             elements.emplace_back(text.substr(start, i - start));
             separated = true;
             i += separator.size();

@@ -1,7 +1,7 @@
 #include "environment/ShellHelpers.h"
 
 #include "platform/os/SystemInfo.h"
-#include "platform/os/TextCase.h"
+#include "platform/TextCase.h"
 #include "platform/os/TextFile.h"
 
 namespace cv {

@@ -1,7 +1,7 @@
 #include "environment/TreeDir.h"
 
 #include "platform/os/FileSystem.h"
-#include "platform/os/TextCase.h"
+#include "platform/TextCase.h"
 #include "platform/os/TextFile.h"
 #include "platform/os/TextReader.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/ComError.h"
 #include "platform/os/FileSystem.h"
-#include "platform/os/TextCase.h"
+#include "platform/TextCase.h"
 #include "platform/os/TextReader.h"
 #include "platform/variant/Conversions.h"
 

@@ -15,6 +15,7 @@ inline constexpr int32_t kInputPastEnd = 62;
 inline constexpr int32_t kPermissionDenied = 70;
 inline constexpr int32_t kPathNotFound = 76;
 inline constexpr int32_t kPathFileAccess = 75;
+inline constexpr int32_t kObjectNotSet = 91;
 inline constexpr int32_t kItemNotFound = 3265;
 inline constexpr int32_t kProviderNotFound = 3706;
 inline constexpr int32_t kJetInputTableNotFound = 3078;

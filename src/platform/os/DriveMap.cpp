@@ -1,6 +1,6 @@
 #include "platform/os/DriveMap.h"
 
-#include "platform/os/TextCase.h"
+#include "platform/TextCase.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

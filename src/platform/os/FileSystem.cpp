@@ -2,7 +2,7 @@
 
 #include "platform/ErrorNumbers.h"
 #include "platform/os/OsError.h"
-#include "platform/os/TextCase.h"
+#include "platform/TextCase.h"
 #include "platform/os/UniqueFd.h"
 
 #include <dirent.h>
@@ -26,6 +26,13 @@ struct DirCloser {
 std::string BaseName(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Only '*' and '?' are wildcards in a file name; '[' is an ordinary character there.
+std::string WildcardPattern(const std::string& name) {
+    std::string pattern;
+    for (const char c : UpperCase(name)) pattern += c == '[' ? std::string("[[]") : std::string(1, c);
+    return pattern;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -76,7 +83,7 @@ bool PathExists(const std::string& hostPath) {
 
 std::vector<std::string> ListDirectory(const std::string& hostPattern, uint32_t attributes) {
     const std::string folder = FolderOf(hostPattern);
-    const std::string pattern = ToUpperText(BaseName(hostPattern));
+    const std::string pattern = WildcardPattern(BaseName(hostPattern));
     std::vector<std::string> names;
     if (pattern.empty()) return names;
     std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
@@ -87,7 +94,7 @@ std::vector<std::string> ListDirectory(const std::string& hostPattern, uint32_t 
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (::fnmatch(pattern.c_str(), ToUpperText(name).c_str(), FNM_NOESCAPE) != 0) continue;
+        if (::fnmatch(pattern.c_str(), UpperCase(name).c_str(), FNM_NOESCAPE) != 0) continue;
         if (name.starts_with('.') && (attributes & attr::kHidden) == 0) continue;
         const std::string full = folder == "/" ? "/" + name : folder + "/" + name;
         if (IsDirectory(full) && (attributes & attr::kDirectory) == 0) continue;

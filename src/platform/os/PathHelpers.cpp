@@ -3,7 +3,7 @@
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/os/FileSystem.h"
-#include "platform/os/TextCase.h"
+#include "platform/TextCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -68,8 +68,8 @@ void CreatePath(std::string_view filePath, const DriveMap& drives, Ui& ui) {
 void SplitPath(std::string_view path, std::string& folder, std::string& fileName) {
     const auto slash = path.rfind('\\');
     if (slash == std::string_view::npos) return;
-    fileName = ToUpperText(path.substr(slash + 1));
-    folder = ToUpperText(path.substr(0, slash));
+    fileName = UpperCase(path.substr(slash + 1));
+    folder = UpperCase(path.substr(0, slash));
 }
 
 }  // namespace cv

@@ -131,7 +131,7 @@ void SafeFileCopy(const std::string& hostSource, const std::string& hostDestinat
         WriteAll(temp.Fd(), std::string_view(buffer, static_cast<size_t>(n)), hostDestination);
     }
     ::fchmod(temp.Fd(), sourceStat.st_mode & 07777);
-    const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+    const decltype(sourceStat.st_mtim) times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
     ::futimens(temp.Fd(), times);
     temp.Commit();
 }

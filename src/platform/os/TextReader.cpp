@@ -11,10 +11,11 @@ namespace cv {
 TextReader::TextReader(const std::string& hostPath, const CodePage& codePage)
     : text_(ReadTextFile(hostPath, codePage)), name_(hostPath) {}
 
-TextReader::TextReader(std::string text, std::string name, int) : text_(std::move(text)), name_(std::move(name)) {}
-
 TextReader TextReader::FromText(std::string text, std::string name) {
-    return TextReader(std::move(text), std::move(name), 0);
+    TextReader reader;
+    reader.text_ = std::move(text);
+    reader.name_ = std::move(name);
+    return reader;
 }
 
 void TextReader::PastEnd() const { throw ComError(err::kInputPastEnd, "Input past end of file: " + name_); }

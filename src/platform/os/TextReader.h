@@ -31,7 +31,7 @@ public:
     std::string ReadLine();
 
 private:
-    TextReader(std::string text, std::string name, int);
+    TextReader() = default;
     void SkipLineEnd();
     [[noreturn]] void PastEnd() const;
 

@@ -63,8 +63,10 @@ std::string FormatDate(double serial, std::string_view pattern);
 // when it is midnight, and only the time when the serial has no whole days.
 std::string FormatGeneralDate(double serial);
 
-// Parses a date text ("dd/mm/yyyy", "yyyy-mm-dd", with an optional "hh:nn[:ss]"); raises ComError
-// 13 for a text that is not a date.
+// Parses a date text: "dd/mm/yyyy" (or with "-" or "."), "yyyy-mm-dd", or with an English month
+// name ("5 Mar 2024", "Mar 5, 2024"), each with an optional time "hh:nn[:ss[.fff]]" with or without
+// AM/PM, joined by a blank or "T"; a time alone is a time on day 0. Two-digit years fall in
+// 1930..2029. Raises ComError 13 for a text that is not a date.
 double ParseDateText(std::string_view text);
 
 }  // namespace cv

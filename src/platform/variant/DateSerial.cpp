@@ -29,6 +29,8 @@ double TimeSerial(int hour, int minute, int second) {
 }
 
 DateParts SplitDateSerial(double serial) {
+    // Nothing sensible comes of a serial that is not a number; it reads as day 0.
+    if (!std::isfinite(serial) || std::fabs(serial) > 1e9) return DateParts{};
     double days = std::trunc(serial);
     // Round to the whole second so 0.999999999 of a day reads as the next midnight, not 23:59:59.
     int64_t seconds = static_cast<int64_t>(std::llround(std::fabs(serial - days) * kSecondsPerDay));

@@ -42,6 +42,7 @@ TEST(FileSystem, ListingMatchesWithoutCaseAndFiltersHiddenAndFolders) {
     test::WriteBytes(temp / "archdb.mdb", "");
     test::WriteBytes(temp / ".hidden.mdb", "");
     test::WriteBytes(temp / "notes.txt", "");
+    test::WriteBytes(temp / "copy[1].txt", "");
     std::filesystem::create_directory(temp / "Sub.mdb");
 
     using V = std::vector<std::string>;
@@ -50,6 +51,7 @@ TEST(FileSystem, ListingMatchesWithoutCaseAndFiltersHiddenAndFolders) {
               (V{".hidden.mdb", "Sub.mdb", "TALDB.MDB", "archdb.mdb"}));
     EXPECT_EQ(ListDirectory(temp / "taldb.mdb"), V{"TALDB.MDB"});
     EXPECT_EQ(ListDirectory(temp / "?otes.txt"), V{"notes.txt"});
+    EXPECT_EQ(ListDirectory(temp / "COPY[1].TXT"), V{"copy[1].txt"});
     EXPECT_EQ(ListDirectory(temp / "sub.mdb"), V{});
     EXPECT_EQ(ListDirectory(temp / "nowhere/*.*"), V{});
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/ComError.h"
@@ -85,6 +86,7 @@ TEST(FormatDate, GeneralFormLeavesOutAnEmptyDateOrTime) {
     EXPECT_EQ(FormatGeneralDate(0.25), "06:00:00");
     EXPECT_EQ(FormatGeneralDate(0), "00:00:00");
     EXPECT_EQ(FormatGeneralDate(-1.25), "29/12/1899 06:00:00");
+    EXPECT_EQ(FormatGeneralDate(std::nan("")), "00:00:00");
 }
 
 TEST(ParseDateText, ReadsDatesTimesAndBoth) {

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "platform/ado/odbc/OdbcConnectString.h"
+
+namespace cv::ado::odbc {
+namespace {
+
+engine::OpenRequest Request(const std::string& provider, const std::string& text, const std::string& user = "",
+                            const std::string& password = "") {
+    engine::OpenRequest request;
+    request.provider = provider;
+    request.properties = ConnectionString::Parse(text);
+    request.dataSource = request.properties.GetOr("Data Source", "");
+    request.user = user;
+    request.password = password;
+    return request;
+}
+
+struct TranslationCase {
+    const char* provider;
+    const char* text;
+    const char* driver;
+    const char* expected;
+};
+
+class Translation : public ::testing::TestWithParam<TranslationCase> {};
+
+TEST_P(Translation, GivesTheOdbcString) {
+    const TranslationCase& c = GetParam();
+    OdbcTarget target = TranslateRequest(Request(c.provider, c.text, "cvSuper", "582916"), c.driver);
+    EXPECT_EQ(target.connectString, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Translation,
+    ::testing::Values(
+        TranslationCase{"SQLOLEDB.1", "Persist Security Info=False;Initial Catalog=CVDATA;Data Source=SRV01", "FreeTDS",
+                        "DRIVER={FreeTDS};SERVER=SRV01;ClientCharset=UTF-8;DATABASE=CVDATA;UID=cvSuper;PWD=582916;"},
+        TranslationCase{"SQLOLEDB", "Initial Catalog=CVDATA;Data Source=SRV01\\SQLEXPRESS",
+                        "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so",
+                        "DRIVER={/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so};SERVER=SRV01\\SQLEXPRESS;"
+                        "ClientCharset=UTF-8;DATABASE=CVDATA;UID=cvSuper;PWD=582916;"},
+        TranslationCase{"SQLNCLI11", "Data Source=tcp:10.0.0.5,1444;Initial Catalog=CV", "FreeTDS",
+                        "DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1444;ClientCharset=UTF-8;DATABASE=CV;UID=cvSuper;"
+                        "PWD=582916;"},
+        TranslationCase{"MSOLEDBSQL", "Data Source=(local);Initial Catalog=CV", "ODBC Driver 18 for SQL Server",
+                        "DRIVER={ODBC Driver 18 for SQL Server};SERVER=localhost;DATABASE=CV;UID=cvSuper;PWD=582916;"},
+        TranslationCase{"SQLOLEDB.1", "Data Source=SRV\\INST,1500;Initial Catalog=CV", "ODBC Driver 17 for SQL Server",
+                        "DRIVER={ODBC Driver 17 for SQL Server};SERVER=SRV\\INST,1500;DATABASE=CV;UID=cvSuper;"
+                        "PWD=582916;"},
+        // Values that would end the attribute are braced: a catalogue name cannot add a keyword.
+        TranslationCase{"SQLOLEDB.1", "Data Source=SRV;Initial Catalog='CV;DRIVER=x'", "FreeTDS",
+                        "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;DATABASE={CV;DRIVER=x};UID=cvSuper;"
+                        "PWD=582916;"},
+        TranslationCase{"SQLOLEDB.1", "Data Source=SRV;Integrated Security=SSPI", "FreeTDS",
+                        "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;Trusted_Connection=Yes;"},
+        // MSDASQL: the string's own Driver or DSN goes through; Data Source names a DSN.
+        TranslationCase{"MSDASQL", "Driver=SQLite3;Database=/tmp/x.db", "",
+                        "DRIVER={SQLite3};Database=/tmp/x.db;UID=cvSuper;PWD=582916;"},
+        TranslationCase{"MSDASQL", "Data Source=CorvanaDsn;Initial Catalog=CV", "",
+                        "DSN=CorvanaDsn;DATABASE=CV;UID=cvSuper;PWD=582916;"}));
+
+TEST(OdbcConnectString, LoginInTheStringIsUsedWhenOpenGivesNoneAndAPasswordIsNeverInTheSafeText) {
+    OdbcTarget target = TranslateRequest(
+        Request("SQLOLEDB.1", "Data Source=SRV;User ID=sa;Password=se;cr}et;Connect Timeout=3"), "FreeTDS");
+    EXPECT_EQ(target.connectString, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;UID=sa;PWD=se;");
+    target = TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV;Connect Timeout=3", "sa", "se;cr}et"), "FreeTDS");
+    EXPECT_EQ(target.connectString, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;UID=sa;PWD={se;cr}}et};");
+    EXPECT_EQ(target.safeText, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;UID=sa;PWD=****;");
+    EXPECT_EQ(target.loginTimeoutSeconds, 3);
+    EXPECT_EQ(target.dialect, Dialect::SqlServer);
+    EXPECT_EQ(TranslateRequest(Request("MSDASQL", "DSN=x"), "").dialect, Dialect::Generic);
+}
+
+TEST(OdbcConnectString, DriverSettingFallsBackToFreeTdsByNameOrLibrary) {
+    EXPECT_EQ(ResolveDriver("ODBC Driver 18 for SQL Server", {"FreeTDS"}), "ODBC Driver 18 for SQL Server");
+    EXPECT_EQ(ResolveDriver("", {"SQLite3", "FreeTDS"}), "FreeTDS");
+    EXPECT_EQ(ResolveDriver("", {"SQLite3"}), std::string(kFreeTdsLibrary));
+}
+
+TEST(OdbcConnectString, SqlServerProvidersAreRecognised) {
+    for (const char* p : {"SQLOLEDB", "sqloledb.1", "SQLNCLI", "SQLNCLI11", "MSOLEDBSQL", "MSOLEDBSQL19"})
+        EXPECT_TRUE(IsSqlServerProvider(p)) << p;
+    for (const char* p : {"MSDASQL", "SQLite", "Microsoft.Jet.OLEDB.4.0", "SQLOLEDB.2x"})
+        EXPECT_FALSE(IsSqlServerProvider(p)) << p;
+}
+
+}  // namespace
+}  // namespace cv::ado::odbc
