@@ -4,6 +4,8 @@
 #include "platform/ComError.h"
 #include "sample/SampleDataset.h"
 
+#include <malloc.h>
+
 #include <iostream>
 #include <memory>
 
@@ -21,6 +23,10 @@ void AddSampleDatasetCommand(CLI::App& app, int& exitCode) {
     command->add_option("--rows", options->rows, "Rows in NEWMAIN and HISTORY of the main database")
         ->check(CLI::NonNegativeNumber);
     command->callback([options, &exitCode] {
+        // Each saved row allocates and frees a few large blocks; without a generous trim threshold
+        // the heap is grown and handed back to the system for every row of a million.
+        ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        ::mallopt(M_TOP_PAD, 64 * 1024 * 1024);
         try {
             std::vector<std::string> warnings;
             const auto environment = ProcessEnvironment();

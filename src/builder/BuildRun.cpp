@@ -82,13 +82,13 @@ void BuilderWindow::PrepareSourceTables() {
 }
 
 void BuilderWindow::SetDocumentSources(const std::string& login) {
-    ado::Connection connection(setup_.drives);
-    connection.Open(login, Login().user, Login().password);
+    auto connection = NewTargetConnection();
+    connection->Open(login, Login().user, Login().password);
     for (const char* statement : kDocumentSources) {
-        connection.Execute(statement);
+        connection->Execute(statement);
         setup_.ui.DoEvents();
     }
-    connection.Close();
+    connection->Close();
 }
 
 void BuilderWindow::ReleaseBuildConnection() {
@@ -115,7 +115,7 @@ CommandResult BuilderWindow::BuildDatabase() {
     if (!run.Started()) return CommandResult::Refused;
 
     buildCatalog_ = std::make_unique<ado::Catalog>();
-    buildConnection_ = std::make_unique<ado::Connection>(setup_.drives);
+    buildConnection_ = NewTargetConnection();
     const std::string login = LoginScript();
     BusyPointer busy(setup_.ui);
     try {

@@ -71,8 +71,14 @@ SqlLogin BuilderWindow::Login() const {
 
 ado::Connection& BuilderWindow::NewSqlConnection() {
     if (slot_ && slot_->State() != 0) slot_->Close();
-    slot_ = std::make_unique<ado::Connection>(setup_.drives);
+    slot_ = NewTargetConnection();
     return *slot_;
+}
+
+std::unique_ptr<ado::Connection> BuilderWindow::NewTargetConnection() const {
+    auto connection = std::make_unique<ado::Connection>(setup_.drives);
+    if (setup_.statementLog) connection->SetStatementLog(setup_.statementLog);
+    return connection;
 }
 
 void BuilderWindow::AddRow(const std::string& database, const std::string& table, const std::string& action,

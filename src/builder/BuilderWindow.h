@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct BuilderSetup {
     std::string providerKind;
     SourceConnections* sources = nullptr;
     SourceTables* tables = nullptr;
+    // Hears every statement run on a SQL Server connection the window opens (build, transfer,
+    // stamping, test); empty for none.
+    std::function<void(const std::string&)> statementLog = {};
 };
 
 // How a command ended: Refused means another run was in progress and nothing was done.
@@ -105,6 +109,7 @@ private:
     void SetDocumentSources(const std::string& login);
     void ReleaseBuildConnection();
     void ReportBuildFailure(const ComError& error);
+    std::unique_ptr<ado::Connection> NewTargetConnection() const;
 
     BuilderSetup setup_;
     SelectionGrid selections_;

@@ -1,6 +1,5 @@
 #include "dbaccess/FieldMaintenance.h"
 
-#include <optional>
 #include <string>
 
 #include "dbaccess/CatalogBinding.h"
@@ -72,30 +71,15 @@ std::string LookupName(const DataAccessContext& context, bool serverMode, std::s
     return serverMode ? SqlTableName(tag, tableName, false, context.ProviderKind()) : std::string(tableName);
 }
 
-// CopyColumnValues, keeping the statement's error for a caller that logs it.
-bool CopyValues(DataAccessContext& context, std::string_view tag, std::string_view tableName,
-                std::string_view sourceColumn, std::string_view destinationColumn, std::optional<ComError>& failure) {
-    std::string name(tableName);
-    const OpenedTable opened = OpenDBTable(context, name, tag);
-    int32_t affected = 0;
-    try {
-        ado::Connection& connection = opened.Connection();
-        connection.Execute("UPDATE " + connection.QuoteIdentifier(name) + " SET " +
-                               connection.QuoteIdentifier(destinationColumn) + " = " +
-                               connection.QuoteIdentifier(sourceColumn),
-                           &affected);
-    } catch (const ComError& error) {
-        failure = error;
-        affected = 0;
-    }
-    if (opened.previousState == ado::kStateClosed) {
-        try {
-            CloseDBTable(context, tag);
-        } catch (const ComError&) {
-            // Nobody reports this: the values are already where they belong.
-        }
-    }
-    return affected != 0;
+[[noreturn]] void ObjectNotSet() {
+    throw ComError(err::kObjectNotSet, "Object variable or With block variable not set");
+}
+
+// UPDATE [table] SET [destination] = [source], with the names quoted for the connection's engine.
+std::string CopyStatement(const ado::Connection& connection, std::string_view table, std::string_view source,
+                          std::string_view destination) {
+    return "UPDATE " + connection.QuoteIdentifier(table) + " SET " + connection.QuoteIdentifier(destination) + " = " +
+           connection.QuoteIdentifier(source);
 }
 
 }  // namespace
@@ -135,7 +119,7 @@ bool fnDoesFieldExist(DataAccessContext& context, std::string_view tag, std::str
         RunStep(
             [&] {
                 ado::Connection* active = catalog.ActiveConnection();
-                if (!active) throw ComError(err::kObjectNotSet, "Object variable or With block variable not set");
+                if (!active) ObjectNotSet();
                 active->SetCursorLocation(ado::kUseClient);
             },
             report);
@@ -270,13 +254,17 @@ void fnRedefineFieldSize(DataAccessContext& context, std::string_view tag, std::
                                              },
                                              log);
 
-        bool copyFailed = true;
-        if (appended) {
-            std::optional<ComError> failure;
-            CopyValues(context, tag, tableName, oldActualName, columnName, failure);
-            copyFailed = failure.has_value();
-            if (failure) log(*failure);
-        }
+        // The values are copied on the connection the catalogue is bound to: that is where the
+        // table lives for every tag the catalogue accepts, the desktop database's included.
+        const bool copied = appended && RunStep(
+                                            [&] {
+                                                ado::Connection* connection = catalog.ActiveConnection();
+                                                if (!connection) ObjectNotSet();
+                                                connection->Execute(CopyStatement(*connection, name, oldActualName,
+                                                                                  columnName));
+                                            },
+                                            log);
+        const bool copyFailed = !copied;
 
         if (appended && !copyFailed) {
             RunStep([&] { table->Columns().Delete(oldActualName); }, log);
@@ -323,10 +311,25 @@ void RenameColumn(DataAccessContext& context, std::string_view tag, std::string_
 
 bool CopyColumnValues(DataAccessContext& context, std::string_view tag, std::string_view tableName,
                       std::string_view sourceColumn, std::string_view destinationColumn, bool& statementFailed) {
-    std::optional<ComError> failure;
-    const bool changed = CopyValues(context, tag, tableName, sourceColumn, destinationColumn, failure);
-    statementFailed = failure.has_value();
-    return changed;
+    statementFailed = false;
+    std::string name(tableName);
+    const OpenedTable opened = OpenDBTable(context, name, tag);
+    int32_t affected = 0;
+    try {
+        ado::Connection& connection = opened.Connection();
+        connection.Execute(CopyStatement(connection, name, sourceColumn, destinationColumn), &affected);
+    } catch (const ComError&) {
+        statementFailed = true;
+        affected = 0;
+    }
+    if (opened.previousState == ado::kStateClosed) {
+        try {
+            CloseDBTable(context, tag);
+        } catch (const ComError&) {
+            // Nobody reports this: the values are already where they belong.
+        }
+    }
+    return affected != 0;
 }
 
 }  // namespace cv

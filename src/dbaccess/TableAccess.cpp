@@ -17,6 +17,18 @@ namespace {
 constexpr int kEndProgramStatus = 3;
 constexpr const char* kDoesTableExistProcedure = "cvDBFunctions.DoesTableExist";
 
+// Appends a table with no columns. A SQL Server database refuses a table without columns; in server
+// mode that refusal is reported as the invalid-argument failure its provider gave, which is what
+// tells the caller that the server database does not hold the data set's tables.
+void AppendEmptyTable(ado::Catalog& catalog, const std::string& name, bool serverMode) {
+    try {
+        catalog.Tables().Append(ado::Table(name));
+    } catch (const ComError& error) {
+        if (!serverMode || error.Number() == err::kInvalidArg) throw;
+        throw ComError(err::kInvalidArg, error.Description());
+    }
+}
+
 }  // namespace
 
 ado::Connection& OpenedTable::Connection() const {
@@ -75,7 +87,7 @@ bool DoesTableExist(DataAccessContext& context, std::string_view tag, std::strin
                     break;
                 }
             }
-            if (!exists && create) catalog.Tables().Append(ado::Table(name));
+            if (!exists && create) AppendEmptyTable(catalog, name, serverMode);
         }
         if (previousState == ado::kStateClosed) ReleaseCatalog(context, kind, tag, ado::kStateClosed);
     } catch (const ComError& error) {

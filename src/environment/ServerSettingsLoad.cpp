@@ -127,7 +127,7 @@ void ReadServerSettingsTable(Ui& ui, ado::Connection& connection, const std::str
         ReportServerSettingsError(ui, error);
     }
     try {
-        rows.Close();
+        if (rows.State() == ado::kStateOpen) rows.Close();  // a table that never opened was boxed already
     } catch (const ComError& error) {
         ReportServerSettingsError(ui, error);
     }

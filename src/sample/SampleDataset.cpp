@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Rows are committed in batches: one transaction per batch keeps a million-row table fast while
-// the file never holds a half-written batch.
+// Rows are committed in batches, so a million-row table neither syncs the disk per row nor grows
+// one huge journal.
 constexpr int64_t kRowsPerTransaction = 50000;
 
 void AllowZeroLength(ado::Connection& connection, const SampleTable& table) {
@@ -37,7 +37,6 @@ void FillTable(ado::Connection& connection, const SampleTable& table) {
     ado::Recordset rows;
     rows.Open("SELECT * FROM [" + table.name + "]", connection, ado::CursorType::Keyset, ado::LockType::Optimistic);
     const int64_t count = table.fixedRows.empty() ? table.rows : static_cast<int64_t>(table.fixedRows.size());
-    connection.Execute("BEGIN TRANSACTION");
     for (int64_t r = 0; r < count; ++r) {
         rows.AddNew();
         for (size_t c = 0; c < table.columns.size(); ++c) {
@@ -51,7 +50,6 @@ void FillTable(ado::Connection& connection, const SampleTable& table) {
             connection.Execute("BEGIN TRANSACTION");
         }
     }
-    connection.Execute("COMMIT");
     rows.Close();
 }
 
@@ -64,6 +62,14 @@ void WriteDatabase(const DriveMap& drives, const std::string& folder, const Samp
     ado::Connection connection(drives);
     connection.SetProvider("Microsoft.Jet.OLEDB.4.0");
     connection.Open(path, "Admin", "");
+    // A new file that is thrown away when writing fails needs no syncing to survive a crash, and a
+    // large page cache keeps a big transaction from spilling (and syncing) half-way. The Jet-style
+    // engine passes these engine settings through.
+    connection.Execute("PRAGMA synchronous=OFF");
+    connection.Execute("PRAGMA cache_size=-65536");
+    // One transaction for the whole file (committed in batches while rows are added): a file is
+    // written in one go instead of syncing the disk after every table and property.
+    connection.Execute("BEGIN TRANSACTION");
     for (const SampleTable& table : database.tables) {
         connection.Execute(CreateTableSql(table));
         AllowZeroLength(connection, table);
@@ -75,6 +81,7 @@ void WriteDatabase(const DriveMap& drives, const std::string& folder, const Samp
         for (char c : password.Reveal()) quoted += c == '\'' ? std::string("''") : std::string(1, c);
         connection.Execute("ALTER DATABASE PASSWORD '" + quoted + "' NULL");
     }
+    connection.Execute("COMMIT");
     connection.Close();
 }
 

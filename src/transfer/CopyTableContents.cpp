@@ -32,7 +32,7 @@ struct FieldPlan {
     std::size_t source = 0;
     ado::Field* destination = nullptr;  // nullptr: no field of that name, so the value is left out
     int type = 0;
-    std::string name;
+    Variant typeDefault;
     Variant failureDefault;
 };
 
@@ -74,15 +74,17 @@ private:
 // Assigns a value the way the copy insists on it: a value that does not convert is replaced by the
 // empty text, one that breaks a column rule by the failure default; a second refusal is ignored.
 // Returns what the field finally holds for this row (Empty when nothing was assigned).
-Variant AssignField(ado::Field& field, Variant value, const Variant& failureDefault) {
+Variant AssignField(ado::Field& field, const Variant& value, const Variant& failureDefault) {
+    static const Variant emptyText("");
     try {
         field.SetValue(value);
         return value;
     } catch (const ComError& error) {
-        std::optional<Variant> second;
-        if (error.Number() == err::kErrorsOccurred) second = Variant("");
-        else if (error.Number() == err::kIntegrityViolation) second = failureDefault;
-        if (second) {
+        const Variant* second = nullptr;
+        if (error.Number() == err::kErrorsOccurred) second = &emptyText;
+        else if (error.Number() == err::kIntegrityViolation) second = &failureDefault;
+        // Assignment is deterministic: the value just refused would be refused again.
+        if (second && !(*second == value)) {
             try {
                 field.SetValue(*second);
                 return *second;
@@ -149,8 +151,8 @@ void TableCopy::PlanFields() {
     ado::Fields& destinationFields = destination_.Fields();
     for (std::size_t i = 0; i < sourceFields.Count(); ++i) {
         const ado::Field& field = sourceFields.Item(i);
-        plans_.push_back(FieldPlan{i, destinationFields.Find(field.Name()), field.Type(), field.Name(),
-                                   CopyFailureDefault(field.Type())});
+        plans_.push_back(FieldPlan{i, destinationFields.Find(field.Name()), field.Type(),
+                                   CopyTypeDefault(field.Type(), field.Name()), CopyFailureDefault(field.Type())});
     }
     dwgno_ = destinationFields.Find("DWGNO");
     destination_.CancelUpdate();
@@ -169,7 +171,8 @@ void TableCopy::CopyRow() {
                 continue;
             }
             const Variant& value = sourceFields.Item(plan.source).Value();
-            row_[i] = AssignField(*plan.destination, CopyValueFor(value, plan.type, plan.name), plan.failureDefault);
+            row_[i] = AssignField(*plan.destination, CopyValueRef(value, plan.type, plan.typeDefault),
+                                  plan.failureDefault);
         }
         batch_->BeforeSave();
         destination_.Update();

@@ -46,18 +46,24 @@ Variant CopyFailureDefault(int adoType) {
     return Variant("");
 }
 
-Variant CopyValueFor(const Variant& value, int adoType, std::string_view fieldName) {
+const Variant& CopyValueRef(const Variant& value, int adoType, const Variant& typeDefault) {
+    static const Variant noDate(kNoDate);
     if (adoType == ado::type::kDate) {
-        if (IsMissing(value)) return Variant(kNoDate);
+        if (IsMissing(value)) return noDate;
         if (value.type() == Variant::Type::Date) {
             static const double kOldNoDate = DateSerial(1000, 1, 1);
             const double serial = value.Get<Date>().serial;
-            if (serial == kOldNoDate || serial == 0.0) return Variant(kNoDate);
+            if (serial == kOldNoDate || serial == 0.0) return noDate;
         }
         return value;
     }
-    if (IsMissing(value)) return CopyTypeDefault(adoType, fieldName);
+    if (IsMissing(value)) return typeDefault;
     return value;
+}
+
+Variant CopyValueFor(const Variant& value, int adoType, std::string_view fieldName) {
+    const Variant typeDefault = CopyTypeDefault(adoType, fieldName);
+    return CopyValueRef(value, adoType, typeDefault);
 }
 
 }  // namespace cv

@@ -20,4 +20,8 @@ Variant CopyFailureDefault(int adoType);
 // type default; everything else is written unchanged.
 Variant CopyValueFor(const Variant& value, int adoType, std::string_view fieldName);
 
+// The same rule without copying: gives back value itself, typeDefault (the field's CopyTypeDefault,
+// worked out once per table) or the no-date text.
+const Variant& CopyValueRef(const Variant& value, int adoType, const Variant& typeDefault);
+
 }  // namespace cv

@@ -70,11 +70,12 @@ TEST(RunGuard, SecondRunIsRefusedWhileOneIsInProgress) {
     bool runningInside = false;
     ui.whileBoxShown = [&] {
         runningInside = window.IsRunning();
-        pressed = {window.TestConnection(), window.PrepareForScanUpdate(), window.LoadSettings()};
+        pressed = {window.TestConnection(), window.BuildDatabase(), window.CopyStandardDbs(),
+                   window.PrepareForScanUpdate(), window.LoadSettings()};
     };
     EXPECT_EQ(window.TestConnection(), CommandResult::Done);
     EXPECT_TRUE(runningInside);
-    EXPECT_EQ(pressed, std::vector<CommandResult>(3, CommandResult::Refused));
+    EXPECT_EQ(pressed, std::vector<CommandResult>(5, CommandResult::Refused));
     EXPECT_TRUE(window.Selections().Ticked(1, kColCreate));
     EXPECT_FALSE(window.IsRunning());
     EXPECT_EQ(window.PrepareForScanUpdate(), CommandResult::Done);

@@ -16,6 +16,11 @@ namespace {
 
 constexpr int32_t kNoCurrentRecord = 3021;
 
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
 std::string TextAttribute(const StatementHandle& stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
     char text[512] = {};
     SQLSMALLINT length = 0;
@@ -30,7 +35,32 @@ SQLLEN NumberAttribute(const StatementHandle& stmt, SQLUSMALLINT column, SQLUSMA
     return SQL_SUCCEEDED(rc) ? value : 0;
 }
 
-std::vector<ColumnInfo> DescribeResult(const StatementHandle& stmt, const std::string& sql) {
+// Drivers that do not tell whether a result column takes NULL (SQLite's calls every column
+// nullable) leave the field rules to the catalogue: the base column's nullability and autonumbering.
+void TakeRulesFromCatalogue(OdbcSession& session, std::vector<ColumnInfo>& columns) {
+    std::string table;
+    std::vector<ColumnInfo> catalogued;
+    for (ColumnInfo& column : columns) {
+        if (column.baseTable.empty()) continue;
+        if (column.baseTable != table) {
+            table = column.baseTable;
+            try {
+                catalogued = session.Catalog().Columns(table);
+            } catch (const ComError&) {
+                catalogued.clear();  // a view or a vanished table: keep what the driver said
+            }
+        }
+        for (const ColumnInfo& c : catalogued) {
+            if (Lower(c.name) != Lower(column.baseColumn)) continue;
+            column.nullable = c.nullable;
+            column.attributes = (column.attributes & ~kColNullable) | (c.nullable ? kColNullable : 0);
+            column.autoIncrement = column.autoIncrement || c.autoIncrement;
+        }
+    }
+}
+
+std::vector<ColumnInfo> DescribeResult(OdbcSession& session, const StatementHandle& stmt, const std::string& sql) {
+    bool anyNullable = false;
     SQLSMALLINT count = 0;
     CV_ODBC_CALL(stmt, SQLNumResultCols, stmt.get(), &count);
     std::string fallbackTable = SingleSourceTable(sql);
@@ -42,8 +72,8 @@ std::vector<ColumnInfo> DescribeResult(const StatementHandle& stmt, const std::s
         CV_ODBC_CALL(stmt, SQLDescribeCol, stmt.get(), i, reinterpret_cast<SQLCHAR*>(name), sizeof name, &nameLength,
                      &sqlType, &size, &digits, &nullable);
         std::string typeName = TextAttribute(stmt, i, SQL_DESC_TYPE_NAME);
-        ColumnInfo column = DescribeColumn(name, typeName, sqlType, static_cast<int64_t>(size), digits,
-                                           nullable != SQL_NO_NULLS);
+        ColumnInfo column =
+            DescribeColumn(name, typeName, sqlType, static_cast<int64_t>(size), digits, nullable != SQL_NO_NULLS);
         column.autoIncrement = column.autoIncrement || NumberAttribute(stmt, i, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE;
         column.baseColumn = TextAttribute(stmt, i, SQL_DESC_BASE_COLUMN_NAME);
         if (column.baseColumn.empty()) column.baseColumn = column.name;
@@ -51,13 +81,12 @@ std::vector<ColumnInfo> DescribeResult(const StatementHandle& stmt, const std::s
         if (column.baseTable.empty()) column.baseTable = TextAttribute(stmt, i, SQL_DESC_TABLE_NAME);
         if (column.baseTable.empty()) column.baseTable = fallbackTable;
         columns.push_back(std::move(column));
+        anyNullable = anyNullable || nullable != SQL_NO_NULLS;
     }
+    // SQL Server's drivers describe result columns fully (and a second statement would find the
+    // connection busy with this one's rows); other drivers may call every column nullable.
+    if (anyNullable && session.SqlDialect() == Dialect::Generic) TakeRulesFromCatalogue(session, columns);
     return columns;
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
 }
 
 }  // namespace
@@ -96,7 +125,7 @@ std::string SingleSourceTable(const std::string& sql) {
 }
 
 OdbcCursor::OdbcCursor(std::shared_ptr<OdbcSession> session, StatementHandle stmt, bool executed, const std::string& sql)
-    : session_(std::move(session)), stmt_(std::move(stmt)), executed_(executed), columns_(DescribeResult(stmt_, sql)) {}
+    : session_(std::move(session)), stmt_(std::move(stmt)), executed_(executed), columns_(DescribeResult(*session_, stmt_, sql)) {}
 
 bool OdbcCursor::Fetch() {
     if (done_) return false;

@@ -59,8 +59,16 @@ std::string RedactSecrets(std::string text, std::string_view secret) {
         std::size_t begin = at + 4;
         std::size_t end = begin;
         if (end < text.size() && text[end] == '{') {
-            end = text.find('}', end);
-            end = end == std::string::npos ? text.size() : end + 1;
+            // A braced value ends at a "}" that is not doubled.
+            for (++end; end < text.size(); ++end) {
+                if (text[end] != '}') continue;
+                if (end + 1 < text.size() && text[end + 1] == '}') {
+                    ++end;
+                    continue;
+                }
+                ++end;
+                break;
+            }
         } else {
             while (end < text.size() && text[end] != ';' && text[end] != ' ') ++end;
         }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "platform/ado/odbc/OdbcConnectString.h"
 
 namespace cv::ado::odbc {
@@ -58,18 +60,26 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"MSDASQL", "Driver=SQLite3;Database=/tmp/x.db", "",
                         "DRIVER={SQLite3};Database=/tmp/x.db;UID=cvSuper;PWD=582916;"},
         TranslationCase{"MSDASQL", "Data Source=CorvanaDsn;Initial Catalog=CV", "",
-                        "DSN=CorvanaDsn;DATABASE=CV;UID=cvSuper;PWD=582916;"}));
+                        "DSN=CorvanaDsn;DATABASE=CV;UID=cvSuper;PWD=582916;"}),
+    [](const ::testing::TestParamInfo<TranslationCase>& info) {
+        std::string name;
+        for (const char* p = info.param.provider; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        return name + "_" + std::to_string(info.index);
+    });
 
-TEST(OdbcConnectString, LoginInTheStringIsUsedWhenOpenGivesNoneAndAPasswordIsNeverInTheSafeText) {
-    OdbcTarget target = TranslateRequest(
-        Request("SQLOLEDB.1", "Data Source=SRV;User ID=sa;Password=se;cr}et;Connect Timeout=3"), "FreeTDS");
-    EXPECT_EQ(target.connectString, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;UID=sa;PWD=se;");
-    target = TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV;Connect Timeout=3", "sa", "se;cr}et"), "FreeTDS");
+TEST(OdbcConnectString, LoginOfOpenWinsAndThePasswordIsBracedAndNeverInTheSafeText) {
+    OdbcTarget target =
+        TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV;User ID=sa;Password=inline;Connect Timeout=3"), "FreeTDS");
+    EXPECT_EQ(target.connectString, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;UID=sa;PWD=inline;");
+    target = TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV;Password=inline;Connect Timeout=3", "sa", "se;cr}et"),
+                              "FreeTDS");
     EXPECT_EQ(target.connectString, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;UID=sa;PWD={se;cr}}et};");
     EXPECT_EQ(target.safeText, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;UID=sa;PWD=****;");
     EXPECT_EQ(target.loginTimeoutSeconds, 3);
     EXPECT_EQ(target.dialect, Dialect::SqlServer);
     EXPECT_EQ(TranslateRequest(Request("MSDASQL", "DSN=x"), "").dialect, Dialect::Generic);
+    EXPECT_EQ(TranslateRequest(Request("MSDASQL", "DSN=x"), "").loginTimeoutSeconds, 15);
 }
 
 TEST(OdbcConnectString, DriverSettingFallsBackToFreeTdsByNameOrLibrary) {

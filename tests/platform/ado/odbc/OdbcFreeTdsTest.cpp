@@ -1,0 +1,59 @@
+// The SQL Server path through the real FreeTDS driver, against a port where nothing listens.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "OdbcTestSupport.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/odbc/OdbcConnectString.h"
+
+namespace cv::ado::odbc::test {
+namespace {
+
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvironmentSetting() {
+        if (old_)
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+TEST(OdbcFreeTds, UnreachableServerFailsFastWithEFailAndNoPassword) {
+    const std::string login = "Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=CVDATA;Data Source=127.0.0.1," +
+                              std::to_string(ClosedLocalPort()) + ";Connect Timeout=2";
+    // The default driver setting (by registered name or by library) and an explicit library path.
+    for (const char* setting : {static_cast<const char*>(nullptr), "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"}) {
+        EnvironmentSetting driver(kDriverVariable, setting);
+        Connection connection;
+        auto started = std::chrono::steady_clock::now();
+        ComError error = ErrorOf([&] { connection.Open(login, "cvSuper", "Pw-582916"); });
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_EQ(error.Number(), cv::err::kFail) << error.Description();
+        EXPECT_EQ(connection.State(), kStateClosed);
+        ASSERT_FALSE(connection.Errors().empty());
+        bool connectionState = false;
+        for (const ProviderError& e : connection.Errors()) {
+            EXPECT_EQ(e.description.find("Pw-582916"), std::string::npos) << e.description;
+            connectionState = connectionState || e.sqlState.starts_with("08");
+        }
+        EXPECT_TRUE(connectionState) << error.Description();
+        EXPECT_EQ(std::string(error.what()).find("Pw-582916"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace cv::ado::odbc::test
