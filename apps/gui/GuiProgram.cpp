@@ -10,11 +10,8 @@ namespace cv::gui {
 
 GuiProgram::GuiProgram(Program& program) : program_(program) {
     StartEnvironment(program_);
-    sources_ = std::make_unique<builder::RegistrySources>(program_.data);
-    model_ = std::make_unique<builder::BuilderWindow>(builder::BuilderSetup{
-        program_.ui, program_.drives, program_.codePage, program_.settings.DataSetPassword.Reveal(),
-        program_.config.ProviderKind, sources_.get(), sources_.get()});
-    window_ = std::make_unique<FrmSQLBuilder>(*model_);
+    model_ = std::make_unique<builder::ProgramWindow>(program_);
+    window_ = std::make_unique<FrmSQLBuilder>(model_->Window());
     window_->move(0, 0);
 }
 

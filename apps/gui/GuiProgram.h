@@ -3,8 +3,7 @@
 #include <memory>
 
 #include "FrmSQLBuilder.h"
-#include "builder/BuilderWindow.h"
-#include "builder/RegistrySources.h"
+#include "builder/ProgramWindow.h"
 #include "environment/Program.h"
 
 namespace cv::gui {
@@ -17,13 +16,12 @@ public:
     // Runs the start-up sequence on `program`; the caller shows Window() afterwards.
     explicit GuiProgram(Program& program);
 
-    builder::BuilderWindow& Model() { return *model_; }
+    builder::BuilderWindow& Model() { return model_->Window(); }
     FrmSQLBuilder& Window() { return *window_; }
 
 private:
     Program& program_;
-    std::unique_ptr<builder::RegistrySources> sources_;
-    std::unique_ptr<builder::BuilderWindow> model_;
+    std::unique_ptr<builder::ProgramWindow> model_;
     std::unique_ptr<FrmSQLBuilder> window_;
 };
 

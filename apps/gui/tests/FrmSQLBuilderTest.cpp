@@ -192,9 +192,11 @@ TEST_F(WindowOnSample, BuildDatabaseFillsTheHistoryLiveWithTheRunButtonsDisabled
 
     int yields = 0;
     int yieldsWithEnabledButtons = 0;
+    int closedDuringRun = 0;
     std::vector<int> historySizes;
     sample.ui.OnDoEvents([&] {
         ++yields;
+        if (yields == 1) closedDuringRun += Window().close() ? 1 : 0;
         for (QPushButton* b : Window().RunButtons()) yieldsWithEnabledButtons += b->isEnabled() ? 1 : 0;
         historySizes.push_back(Window().History()->rowCount());
         QCoreApplication::processEvents();
@@ -215,6 +217,8 @@ TEST_F(WindowOnSample, BuildDatabaseFillsTheHistoryLiveWithTheRunButtonsDisabled
 
     EXPECT_GT(yields, 0);
     EXPECT_EQ(yieldsWithEnabledButtons, 0);
+    EXPECT_EQ(closedDuringRun, 0);
+    EXPECT_TRUE(Window().isVisible());
     ASSERT_FALSE(historySizes.empty());
     EXPECT_LT(historySizes.front(), historySizes.back());  // the view grew while the run was going
     for (QPushButton* b : Window().RunButtons()) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
@@ -235,6 +239,22 @@ TEST_F(WindowOnSample, BuildDatabaseFillsTheHistoryLiveWithTheRunButtonsDisabled
     ado::Recordset rows;
     rows.Open("SELECT COUNT(*) AS N FROM [NEWMAIN] WHERE [DBSOURCE]='MAIN'", check);
     EXPECT_EQ(rows.Fields().Item("N").Value().CStr(), "3");
+}
+
+TEST_F(WindowOnSample, AFailedBuildIsReportedAndTheRunButtonsComeBack) {
+    // Nothing listens on port 1: the build connection cannot be opened.
+    Window().LoginScriptBox()->setPlainText(
+        "Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=Ru2ROred;Data Source=127.0.0.1,1\n");
+    QTest::mouseClick(Button(Window(), "cmdConnect"), Qt::LeftButton);
+
+    EXPECT_FALSE(sample.ui.Boxes().empty());
+    for (QPushButton* b : Window().RunButtons()) EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(sample.ui.IsBusy());
+    EXPECT_FALSE(Model().IsRunning());
+    // Rows not reached keep their ticks.
+    EXPECT_TRUE(Checked(0, 0));
+    EXPECT_FALSE(Checked(0, 3));
+    EXPECT_TRUE(Window().close());
 }
 
 TEST(FrmSQLBuilderStart, AFatalStartUpShowsOneBoxAndNoWindow) {
