@@ -94,20 +94,20 @@ void FrmSQLBuilder::BuildControls() {
     connect(txtLoginScript_, &QPlainTextEdit::textChanged, this, &FrmSQLBuilder::OnLoginScriptEdited);
     panelBack_->AddChild(txtLoginScript_, rect(720, 1560, 11295, 525));
 
-    struct ButtonSpec {
+    struct ButtonPlan {
         const char* name;
         const char* caption;
         QRect place;
         builder::CommandResult (builder::BuilderWindow::*command)();
         bool startsRun;
     };
-    const auto button = [this](const ButtonSpec& spec) {
-        auto* b = new WrapButton(spec.caption);
-        b->setObjectName(spec.name);
+    const auto button = [this](const ButtonPlan& plan) {
+        auto* b = new WrapButton(plan.caption);
+        b->setObjectName(plan.name);
         b->setFocusPolicy(Qt::StrongFocus);
-        panelBack_->AddChild(b, spec.place);
-        Connect(b, spec.command);
-        if (spec.startsRun) runButtons_.push_back(b);
+        panelBack_->AddChild(b, plan.place);
+        Connect(b, plan.command);
+        if (plan.startsRun) runButtons_.push_back(b);
     };
     using W = builder::BuilderWindow;
     button({"btnClipBoard", "Copy to Clipboard", rect(12120, 1560, 855, 495), &W::CopyToClipboard, false});
