@@ -1,12 +1,14 @@
 #include <CLI/CLI.hpp>
 
 #include "AdminCommands.h"
+#include "SampleDatasetCommand.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Corvana SQL Dataset Builder (cvSQLBuilder2)", "cvsqlbuilder"};
     app.require_subcommand(0, 1);
     int exitCode = 0;
     cv::cli::AddAdminCommands(app, exitCode);
+    cv::cli::AddSampleDatasetCommand(app, exitCode);
     CLI11_PARSE(app, argc, argv);
     return exitCode;
 }
