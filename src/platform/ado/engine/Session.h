@@ -38,6 +38,15 @@ public:
                                                       const std::vector<ColumnInfo>& columns) = 0;
 
     virtual SchemaCatalog& Catalog() = 0;
+
+    // Transactions for batched writes (a long copy commits every few thousand rows instead of per
+    // row). An engine without them keeps the defaults: BeginTransaction returns false and every
+    // statement commits on its own. A refused statement inside a transaction undoes only itself;
+    // an engine that had to roll the whole transaction back reports InTransaction() false.
+    virtual bool BeginTransaction() { return false; }
+    virtual void CommitTransaction() {}
+    virtual void RollbackTransaction() {}
+    virtual bool InTransaction() const { return false; }
 };
 
 }  // namespace cv::ado::engine

@@ -59,7 +59,9 @@ std::string RuleChecks(std::string_view table, const ColumnInfo& c, bool onInser
     }
     const auto& traits = TraitsOf(c.type);
     if (traits.storage == "INT" || traits.storage == "REAL")
-        out += raise("typeof(" + col + ") NOT IN ('integer','real','null')",
+        // Two comparisons rather than an IN list: SQLite builds a temporary table for an IN list of
+        // three values on every row the trigger checks, which made bulk inserts twenty times slower.
+        out += raise("(typeof(" + col + ") = 'text' OR typeof(" + col + ") = 'blob')",
                      "Data type mismatch in the value for field '" + qualified + "'.");
     struct Range {
         int type;

@@ -66,4 +66,21 @@ std::unique_ptr<engine::RowInserter> SqliteSession::PrepareInsert(const std::str
     return std::make_unique<SqliteInserter>(shared_from_this(), Prepare(db_.get(), sql, dialect_), columns.size());
 }
 
+bool SqliteSession::BeginTransaction() {
+    // A transaction someone else opened is theirs to end: no nesting.
+    if (InTransaction()) return false;
+    Run(db_.get(), "BEGIN", dialect_);
+    return true;
+}
+
+void SqliteSession::CommitTransaction() {
+    if (InTransaction()) Run(db_.get(), "COMMIT", dialect_);
+}
+
+void SqliteSession::RollbackTransaction() {
+    if (InTransaction()) Run(db_.get(), "ROLLBACK", dialect_);
+}
+
+bool SqliteSession::InTransaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
+
 }  // namespace cv::ado::sqlite

@@ -24,6 +24,12 @@ public:
                                                       const std::vector<ColumnInfo>& columns) override;
     engine::SchemaCatalog& Catalog() override { return catalog_; }
 
+    // Batched writes: a plain BEGIN ... COMMIT. A failed insert inside it undoes only itself.
+    bool BeginTransaction() override;
+    void CommitTransaction() override;
+    void RollbackTransaction() override;
+    bool InTransaction() const override;
+
     sqlite3* Db() const { return db_.get(); }
     Dialect GetDialect() const { return dialect_; }
 

@@ -1,0 +1,261 @@
+// Copy benchmark: a full transfer of a large NEWMAIN from a Jet-style data set file into the
+// embedded target, set against a plain prepared-insert loop that moves the same rows between the
+// same kinds of SQLite files directly. Prints rows per second, the ratio of the two times and the
+// peak memory of the process.
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/TextCase.h"
+#include "platform/ado/Catalog.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/sqlite/SqliteFactory.h"
+#include "platform/ui/Ui.h"
+#include "platform/variant/Conversions.h"
+#include "schema/SqlSchema.h"
+#include "transfer/BuildTarget.h"
+#include "transfer/TransferDb.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+long PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// Boxes go to stderr; the benchmark answers nothing.
+class BenchUi : public cv::Ui {
+public:
+    cv::MsgAnswer MsgBox(const std::string& text, cv::MsgButtons, cv::MsgIcon, const std::string&) override {
+        std::fprintf(stderr, "box: %s\n", text.c_str());
+        return cv::MsgAnswer::Ok;
+    }
+    void SetBusy(bool) override {}
+    bool SetClipboardText(const std::string&) override { return false; }
+    void DoEvents() override { ++yields; }
+    long yields = 0;
+};
+
+class BenchWindow : public cv::BuildWindow, public cv::HistorySink {
+public:
+    std::string loginScript;
+    // The NEWMAIN copy is timed from its "Starting Transfer" row to its copy comment.
+    bool timingNewmain = false;
+    Clock::time_point newmainStart;
+    double newmainSeconds = 0;
+    std::string newmainComment;
+    std::unique_ptr<cv::ado::Connection> slot;
+    std::string LoginScript() const override { return loginScript; }
+    cv::SqlLogin Login() const override { return {}; }
+    cv::ado::Connection& NewSqlConnection() override {
+        slot = std::make_unique<cv::ado::Connection>();
+        return *slot;
+    }
+    bool ClearDestinationTable() const override { return false; }
+    cv::HistorySink& History() override { return *this; }
+    void AddRow(const std::string& db, const std::string& table, const std::string& action,
+                const std::string& comment) override {
+        std::fprintf(stderr, "history: %s | %s | %s | %s\n", db.c_str(), table.c_str(), action.c_str(), comment.c_str());
+        timingNewmain = action == "Starting Transfer" && cv::EqualsNoCase(table, "NEWMAIN");
+        if (timingNewmain) newmainStart = Clock::now();
+    }
+    void SetNewestComment(const std::string& comment) override {
+        if (timingNewmain) {
+            newmainSeconds = Seconds(newmainStart);
+            newmainComment = comment;
+            timingNewmain = false;
+        }
+        std::fprintf(stderr, "history comment: %s\n", comment.c_str());
+    }
+    void ColourNewestRed() override { std::fprintf(stderr, "history: red\n"); }
+};
+
+class BenchSources : public cv::SourceConnections {
+public:
+    BenchSources(std::string mainPath, const std::string& password) : path_(std::move(mainPath)) {
+        main_.SetProvider(password.empty() ? "Microsoft.Jet.OLEDB.4.0"
+                                           : "Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=" + password);
+    }
+    cv::ado::Connection& Connection(std::string_view) override { return main_; }
+    void Open(std::string_view) override {
+        if (main_.State() == cv::ado::kStateClosed) main_.Open(path_, "Admin", "");
+    }
+    void Close(std::string_view) override {}
+    void InitNimbo() override {}
+    void RenewScanConnection() override {}
+
+private:
+    std::string path_;
+    cv::ado::Connection main_;
+};
+
+class BenchProgress : public cv::CopyProgress {
+public:
+    void TableProgress(const std::string& table, int64_t done, int64_t total) override {
+        std::fprintf(stderr, "\r%s: %lld of %lld", table.c_str(), static_cast<long long>(done),
+                     static_cast<long long>(total));
+    }
+    void TableDone(const std::string&) override { std::fprintf(stderr, "\n"); }
+};
+
+// A NEWMAIN of representative columns, with Nulls, old no-dates and empty texts sprinkled in.
+void WriteSource(const std::string& path, long rows) {
+    cv::ado::sqlite::CreateJetStyleFile(path);
+    cv::ado::Connection jet;
+    jet.SetProvider("Microsoft.Jet.OLEDB.4.0");
+    jet.Open(path, "Admin", "");
+    jet.Execute("CREATE TABLE [Newmain] ([ID] LONG, [DWGNO] TEXT(50), [SHEETNO] TEXT(5), [REVDESCRIPTION] TEXT(50), "
+                "[TITLE] TEXT(100), [SCALE] TEXT(10), [QTY] LONG, [PRICE] CURRENCY, [DRAWN] DATETIME, "
+                "[CHECKED] DATETIME, [NOTES] MEMO, [DONE] YESNO)");
+    cv::ado::Recordset rs;
+    rs.Open("SELECT * FROM [Newmain]", jet, cv::ado::CursorType::Keyset, cv::ado::LockType::Optimistic);
+    const double drawn = cv::DateSerial(2004, 3, 2);
+    const double oldNoDate = cv::DateSerial(1000, 1, 1);
+    jet.Session()->BeginTransaction();
+    for (long i = 1; i <= rows; ++i) {
+        rs.AddNew();
+        cv::ado::Fields& f = rs.Fields();
+        f.Item(std::size_t{0}) = cv::Variant(static_cast<int32_t>(i));
+        f.Item(1) = cv::Variant("DWG-" + std::to_string(i));
+        if (i % 7) f.Item(2) = cv::Variant(std::to_string(i % 100));
+        if (i % 5) f.Item(3) = cv::Variant("Issued for construction");
+        f.Item(4) = cv::Variant("General arrangement, level " + std::to_string(i % 40));
+        if (i % 3) f.Item(5) = cv::Variant("1:50");
+        f.Item(6) = cv::Variant(static_cast<int32_t>(i % 1000));
+        if (i % 11) f.Item(7) = cv::Variant(cv::Currency{i * 125});
+        f.Item(8) = cv::Variant(cv::Date{i % 13 ? drawn + static_cast<double>(i % 3000) : oldNoDate});
+        if (i % 2) f.Item(9) = cv::Variant(cv::Date{drawn});
+        if (i % 17 == 0) f.Item(10) = cv::Variant("Superseded by a later revision.");
+        f.Item(11) = cv::Variant(i % 2 == 0);
+        rs.Update();
+        if (i % 50000 == 0) {
+            jet.Session()->CommitTransaction();
+            jet.Session()->BeginTransaction();
+        }
+    }
+    jet.Session()->CommitTransaction();
+}
+
+// The floor: SELECT from the source file and a prepared INSERT into a fresh SQLite file, in batches
+// of the same size as the copy's, values moved as SQLite holds them.
+long PlainInsertLoop(const std::string& sourcePath, const std::string& targetPath) {
+    sqlite3* in = nullptr;
+    sqlite3* out = nullptr;
+    sqlite3_open_v2(sourcePath.c_str(), &in, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open(targetPath.c_str(), &out);
+    sqlite3_exec(out, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(in, "SELECT * FROM \"NEWMAIN\"", -1, &select, nullptr);  // names match without case
+    const int columns = sqlite3_column_count(select);
+    std::string create = "CREATE TABLE n (", marks;
+    for (int c = 0; c < columns; ++c) {
+        create += (c ? ", c" : "c") + std::to_string(c);
+        marks += c ? ",?" : "?";
+    }
+    sqlite3_exec(out, (create + ")").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(out, ("INSERT INTO n VALUES (" + marks + ")").c_str(), -1, &insert, nullptr);
+    long rows = 0;
+    sqlite3_exec(out, "BEGIN", nullptr, nullptr, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) sqlite3_bind_value(insert, c + 1, sqlite3_column_value(select, c));
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        if (++rows % 5000 == 0) {
+            sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_exec(out, "BEGIN", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(select);
+    sqlite3_finalize(insert);
+    sqlite3_close(in);
+    sqlite3_close(out);
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long rows = 1000000;
+    std::string source, password;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) rows = std::atol(argv[++i]);
+        else if (!std::strcmp(argv[i], "--source") && i + 1 < argc) source = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: cvbench [--rows N] [--source TALDB.MDB]\n"
+                                 "  a source with a database password takes it from CV_BENCH_SOURCE_PASSWORD\n");
+            return 2;
+        }
+    }
+    if (const char* secret = std::getenv("CV_BENCH_SOURCE_PASSWORD")) password = secret;
+    std::string pattern = (std::filesystem::temp_directory_path() / "cvbench-XXXXXX").string();
+    const std::filesystem::path dir = ::mkdtemp(pattern.data());
+    int status = 0;
+    try {
+        if (source.empty()) {
+            source = (dir / "TALDB.MDB").string();
+            const auto start = Clock::now();
+            WriteSource(source, rows);
+            std::printf("source written: %ld rows in %.1f s\n", rows, Seconds(start));
+        }
+        const std::string target = (dir / "target.db").string();
+
+        BenchUi ui;
+        BenchWindow window;
+        window.loginScript = "Provider=SQLite;Data Source=" + target;
+        BenchSources sources(source, password);
+        BenchProgress progress;
+        cv::RunContext run{ui, sources, window, "ADOACCESS", &progress};
+
+        cv::ado::Connection build;
+        build.Open(window.loginScript);
+        cv::ado::Catalog catalog;
+        catalog.SetActiveConnection(build);
+        sources.Open("MAIN");
+        cv::VerifySQLDatabase(run, "TALDB", catalog, build);
+        catalog.Release();
+        build.Close();
+
+        const auto runStart = Clock::now();
+        cv::TransferDb(run, "TALDB");
+        const double runSeconds = Seconds(runStart);
+        window.slot.reset();
+        const double copySeconds = window.newmainSeconds;
+        if (copySeconds <= 0) throw std::runtime_error("no NEWMAIN table was copied");
+
+        const auto plainStart = Clock::now();
+        const long plainRows = PlainInsertLoop(source, (dir / "plain.db").string());
+        const double plainSeconds = Seconds(plainStart);
+
+        const double ratio = copySeconds / plainSeconds;
+        std::printf("transfer run: %.2f s for the whole main database\n", runSeconds);
+        std::printf("copy:   NEWMAIN in %.2f s, %.0f rows/s (%s; %ld yields)\n", copySeconds,
+                    static_cast<double>(plainRows) / copySeconds, window.newmainComment.c_str(), ui.yields);
+        std::printf("plain:  %ld rows in %.2f s, %.0f rows/s\n", plainRows, plainSeconds,
+                    static_cast<double>(plainRows) / plainSeconds);
+        std::printf("ratio:  %.2f (goal: at most 2)\n", ratio);
+        std::printf("peak memory: %ld MB (goal: under 200 MB)\n", PeakMegabytes());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "cvbench: %s\n", error.what());
+        status = 1;
+    }
+    if (std::getenv("CV_BENCH_KEEP")) std::printf("kept: %s\n", dir.c_str());
+    else std::filesystem::remove_all(dir);
+    return status;
+}

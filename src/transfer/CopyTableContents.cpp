@@ -1,0 +1,276 @@
+#include "transfer/CopyTableContents.h"
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "platform/ComError.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ui/Ui.h"
+#include "transfer/BuildTarget.h"
+#include "transfer/CopyValueRules.h"
+#include "transfer/WriteBatch.h"
+
+namespace cv {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Rows per destination transaction: large enough that commits cost little, small enough that the
+// rows kept for a possible rewrite stay a few megabytes.
+constexpr std::size_t kRowsPerBatch = 5000;
+// The window repaints at this rate during a long copy, rather than after every row.
+constexpr auto kYieldInterval = std::chrono::milliseconds(50);
+constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+
+// How one source field reaches the destination, worked out once per table.
+struct FieldPlan {
+    std::size_t source = 0;
+    ado::Field* destination = nullptr;  // nullptr: no field of that name, so the value is left out
+    int type = 0;
+    Variant typeDefault;
+    Variant failureDefault;
+};
+
+class TableCopy {
+public:
+    TableCopy(Ui& ui, ado::Connection& destination, CopyProgress* progress, std::string table)
+        : ui_(ui), destinationConnection_(destination), progress_(progress), table_(std::move(table)) {}
+
+    CopyCounts Run(ado::Connection& source, const std::string& sourceTable, const std::string& destinationTable);
+
+private:
+    bool OpenBoth(ado::Connection& source, const std::string& sourceTable, const std::string& destinationTable);
+    void PlanFields();
+    void CopyRow();
+    std::string DwgnoText() const;
+    void ReportRefusal(const ComError& error, const std::string& dwgno);
+    void RewriteLostRows();
+    void CommitBatch();
+    void Box(const std::string& text);
+    void Pace(bool force);
+
+    Ui& ui_;
+    ado::Connection& destinationConnection_;
+    CopyProgress* progress_;
+    std::string table_;
+
+    ado::Recordset source_;
+    ado::Recordset destination_;
+    std::vector<FieldPlan> plans_;
+    ado::Field* dwgno_ = nullptr;
+    std::optional<WriteBatch> batch_;
+    WriteBatch::Row row_;
+    std::string lastIntegrityMessage_;
+    CopyCounts counts_;
+    Clock::time_point lastYield_ = Clock::now();
+    Clock::time_point lastProgress_ = Clock::now();
+};
+
+// Assigns a value the way the copy insists on it: a value that does not convert is replaced by the
+// empty text, one that breaks a column rule by the failure default; a second refusal is ignored.
+// Returns what the field finally holds for this row (Empty when nothing was assigned).
+Variant AssignField(ado::Field& field, const Variant& value, const Variant& failureDefault) {
+    static const Variant emptyText("");
+    try {
+        field.SetValue(value);
+        return value;
+    } catch (const ComError& error) {
+        const Variant* second = nullptr;
+        if (error.Number() == err::kErrorsOccurred) second = &emptyText;
+        else if (error.Number() == err::kIntegrityViolation) second = &failureDefault;
+        // Assignment is deterministic: the value just refused would be refused again.
+        if (second && !(*second == value)) {
+            try {
+                field.SetValue(*second);
+                return *second;
+            } catch (const ComError&) {
+            }
+        }
+    }
+    return Variant();
+}
+
+CopyCounts TableCopy::Run(ado::Connection& source, const std::string& sourceTable,
+                          const std::string& destinationTable) {
+    if (!OpenBoth(source, sourceTable, destinationTable)) return counts_;
+    batch_.emplace(destinationConnection_.Session(), kRowsPerBatch);
+
+    bool counted = false;
+    while (true) {
+        try {
+            if (source_.Eof()) break;
+            if (!counted) {
+                // The count does not change while the copy reads, so it is read once.
+                counts_.total = source_.RecordCount();
+                counted = true;
+            }
+        } catch (const ComError& error) {
+            Box("CopyTableContents:" + error.Description());
+            break;
+        }
+        if (!plans_.empty()) CopyRow();
+        try {
+            source_.MoveNext();
+        } catch (const ComError& error) {
+            Box("CopyTableContents:" + error.Description());
+            break;
+        }
+    }
+    CommitBatch();
+    Pace(true);
+    source_.Close();
+    destination_.Close();
+    if (progress_) progress_->TableDone(table_);
+    return counts_;
+}
+
+bool TableCopy::OpenBoth(ado::Connection& source, const std::string& sourceTable,
+                         const std::string& destinationTable) {
+    try {
+        source_.Open("SELECT * FROM " + source.QuoteIdentifier(sourceTable), source, ado::CursorType::Static,
+                     ado::LockType::ReadOnly);
+        destination_.Open("SELECT * FROM " + destinationConnection_.QuoteIdentifier(destinationTable),
+                          destinationConnection_, ado::CursorType::Keyset, ado::LockType::Optimistic);
+        PlanFields();
+        return true;
+    } catch (const ComError& error) {
+        ui_.MsgBox("CopyTableContents:" + error.Description(), MsgButtons::OkOnly);
+        return false;
+    }
+}
+
+void TableCopy::PlanFields() {
+    ado::Fields& sourceFields = source_.Fields();
+    // Asking for the fields of a new row describes the destination without reading any of its rows.
+    destination_.AddNew();
+    ado::Fields& destinationFields = destination_.Fields();
+    for (std::size_t i = 0; i < sourceFields.Count(); ++i) {
+        const ado::Field& field = sourceFields.Item(i);
+        plans_.push_back(FieldPlan{i, destinationFields.Find(field.Name()), field.Type(),
+                                   CopyTypeDefault(field.Type(), field.Name()), CopyFailureDefault(field.Type())});
+    }
+    dwgno_ = destinationFields.Find("DWGNO");
+    destination_.CancelUpdate();
+    row_.resize(plans_.size());
+}
+
+void TableCopy::CopyRow() {
+    ado::Fields& sourceFields = source_.Fields();
+    try {
+        destination_.AddNew();
+        row_.resize(plans_.size());
+        for (std::size_t i = 0; i < plans_.size(); ++i) {
+            const FieldPlan& plan = plans_[i];
+            if (plan.destination == nullptr) {
+                row_[i] = Variant();
+                continue;
+            }
+            const Variant& value = sourceFields.Item(plan.source).Value();
+            row_[i] = AssignField(*plan.destination, CopyValueRef(value, plan.type, plan.typeDefault),
+                                  plan.failureDefault);
+        }
+        batch_->BeforeSave();
+        destination_.Update();
+        ++counts_.copied;
+        batch_->RowSaved(row_);
+    } catch (const ComError& error) {
+        // The refused row's DWGNO names it in the box, so it is read before the row is discarded.
+        const std::string dwgno = DwgnoText();
+        if (destination_.EditingNewRow()) destination_.CancelUpdate();
+        RewriteLostRows();
+        ReportRefusal(error, dwgno);
+    }
+    Pace(false);
+}
+
+std::string TableCopy::DwgnoText() const {
+    if (dwgno_ == nullptr) return {};
+    const Variant& value = dwgno_->Value();
+    try {
+        return value.IsNull() || value.IsEmpty() ? std::string() : value.CStr();
+    } catch (const ComError&) {
+        return {};
+    }
+}
+
+void TableCopy::ReportRefusal(const ComError& error, const std::string& dwgno) {
+    if (error.Number() == err::kErrorsOccurred) return;
+    if (error.Number() == err::kIntegrityViolation) {
+        const std::string text = "CopyTableContents:" + error.Description();
+        if (!EqualsNoCase(error.Description(), lastIntegrityMessage_)) Box(text);
+        lastIntegrityMessage_ = error.Description();
+        return;
+    }
+    if (dwgno_ != nullptr) Box(error.Description() + "-" + dwgno);
+}
+
+// A refused row undoes only itself on the engines we use; should an engine have rolled back the
+// whole open transaction instead, the rows saved in it are written again, so a refusal never takes
+// saved rows with it.
+void TableCopy::RewriteLostRows() {
+    if (!batch_->TransactionLost()) return;
+    std::vector<WriteBatch::Row> rows = batch_->TakeKeptRows();
+    for (WriteBatch::Row& row : rows) {
+        try {
+            destination_.AddNew();
+            for (std::size_t i = 0; i < plans_.size() && i < row.size(); ++i) {
+                if (plans_[i].destination == nullptr || row[i].IsEmpty()) continue;
+                try {
+                    plans_[i].destination->SetValue(row[i]);
+                } catch (const ComError&) {
+                }
+            }
+            batch_->BeforeSave();
+            destination_.Update();
+            batch_->RowSaved(row);
+        } catch (const ComError&) {
+            if (destination_.EditingNewRow()) destination_.CancelUpdate();
+            --counts_.copied;
+        }
+    }
+}
+
+void TableCopy::CommitBatch() {
+    try {
+        batch_->Commit();
+    } catch (const ComError& error) {
+        // Rows that could not be committed are not in the destination: they do not count as copied.
+        counts_.copied -= static_cast<int32_t>(batch_->Abandon());
+        ui_.MsgBox("CopyTableContents:" + error.Description(), MsgButtons::OkOnly);
+    }
+}
+
+// A box pauses the copy for as long as the user takes, so what has been saved is committed first
+// and the destination is not held locked meanwhile.
+void TableCopy::Box(const std::string& text) {
+    CommitBatch();
+    ui_.MsgBox(text, MsgButtons::OkOnly);
+}
+
+void TableCopy::Pace(bool force) {
+    const Clock::time_point now = Clock::now();
+    if (force || now - lastYield_ >= kYieldInterval) {
+        ui_.DoEvents();
+        lastYield_ = now;
+    }
+    if (progress_ && (force || now - lastProgress_ >= kProgressInterval)) {
+        progress_->TableProgress(table_, counts_.copied, counts_.total);
+        lastProgress_ = now;
+    }
+}
+
+}  // namespace
+
+CopyCounts CopyTableContents(Ui& ui, ado::Connection& source, ado::Connection& destination,
+                             const std::string& sourceTable, const std::string& destinationTable,
+                             CopyProgress* progress) {
+    TableCopy copy(ui, destination, progress, destinationTable);
+    return copy.Run(source, sourceTable, destinationTable);
+}
+
+}  // namespace cv

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/variant/Variant.h"
+
+namespace cv {
+
+namespace ado::engine {
+class Session;
+}
+
+// Groups the rows a copy saves into transactions of the destination, so that a long copy commits
+// every few thousand rows instead of after each one. Each saved row's values are kept until its
+// transaction commits: a refused row undoes only itself, but should the engine have rolled the
+// whole transaction back, the caller writes the kept rows again, so no saved row is ever lost.
+// An engine without transactions commits every row itself and nothing is kept.
+class WriteBatch {
+public:
+    using Row = std::vector<Variant>;
+
+    WriteBatch(std::shared_ptr<ado::engine::Session> session, std::size_t rowsPerBatch);
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+    // Commits what is still open; saved rows are never rolled back.
+    ~WriteBatch();
+
+    // Opens a transaction, when none is open, before a row is saved.
+    void BeforeSave();
+
+    // Records a saved row (its values are swapped out of row, whose storage the batch gives back
+    // for reuse) and commits when the batch is full. Raises when the commit fails.
+    void RowSaved(Row& row);
+
+    // Commits the open transaction, if any. Raises when the commit fails; the rows kept stay
+    // counted in KeptRows until Abandon.
+    void Commit();
+
+    // After a failed commit: rolls back what the engine still holds and forgets the kept rows;
+    // returns how many rows were lost.
+    std::size_t Abandon();
+
+    // True when a transaction was open and the engine no longer has it: its rows are gone.
+    bool TransactionLost() const;
+
+    // The rows of the open (or lost) transaction, handed over for writing again; the batch starts
+    // afresh.
+    std::vector<Row> TakeKeptRows();
+
+    std::size_t KeptRows() const { return kept_; }
+
+private:
+    std::shared_ptr<ado::engine::Session> session_;
+    std::size_t rowsPerBatch_;
+    bool open_ = false;         // a transaction of ours is open
+    bool unsupported_ = false;  // the engine has no transactions
+    std::vector<Row> rows_;     // storage reused from batch to batch
+    std::size_t kept_ = 0;      // rows_[0, kept_) belong to the open transaction
+};
+
+}  // namespace cv

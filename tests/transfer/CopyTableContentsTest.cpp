@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "platform/variant/Conversions.h"
+#include "transfer/CopyTableContents.h"
+#include "transfer/TransferFixture.h"
+
+namespace cv {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// A Jet-style source file and the embedded target, both open.
+class CopyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sourcePath = folder.File("TALDB.MDB");
+        targetPath = folder.File("target.db");
+        ado::sqlite::CreateJetStyleFile(sourcePath);
+        source.SetProvider("Microsoft.Jet.OLEDB.4.0");
+        source.Open(sourcePath, "Admin", "");
+        target.Open(test::TargetConnectionString(targetPath));
+    }
+
+    // Adds source rows through AddNew, one vector of values per row in field order.
+    void AddSourceRows(const std::string& table, const std::vector<std::vector<Variant>>& rows) {
+        ado::Recordset rs;
+        rs.Open("SELECT * FROM [" + table + "]", source, ado::CursorType::Keyset, ado::LockType::Optimistic);
+        const bool batched = source.Session()->BeginTransaction();
+        for (const auto& row : rows) {
+            rs.AddNew();
+            for (std::size_t i = 0; i < row.size(); ++i)
+                if (!row[i].IsEmpty()) rs.Fields().Item(i) = row[i];
+            rs.Update();
+        }
+        if (batched) source.Session()->CommitTransaction();
+    }
+
+    CopyCounts Copy(const std::string& from, const std::string& to) {
+        return CopyTableContents(ui, source, target, from, to);
+    }
+
+    Rows Target(const std::string& sql) { return test::ReadRows(test::TargetConnectionString(targetPath), sql); }
+
+    test::TempDir folder;
+    std::string sourcePath, targetPath;
+    ado::Connection source, target;
+    ScriptedUi ui;
+};
+
+TEST_F(CopyTest, MissingValuesArriveAsTheirDefaults) {
+    source.Execute("CREATE TABLE [Newmain] ([DWGNO] TEXT(20), [SHEETNO] TEXT(5), [REVDESCRIPTION] TEXT(20), "
+                   "[TITLE] TEXT(20), [QTY] LONG, [PRICE] CURRENCY, [DRAWN] DATETIME, [NOTES] MEMO)");
+    target.Execute("CREATE TABLE [NEWMAIN] ([DWGNO] VARCHAR(20) NULL,[SHEETNO] VARCHAR(5) NULL,"
+                   "[REVDESCRIPTION] VARCHAR(20) NULL,[TITLE] VARCHAR(20) NULL,[QTY] Int NULL,[PRICE] MONEY NULL,"
+                   "[DRAWN] DATETIME NULL,[NOTES] TEXT NULL)");
+    const Variant null = Variant::Null();
+    AddSourceRows("Newmain", {
+        {Variant("D-1"), null, null, null, null, null, null, null},
+        {Variant("D-2"), Variant("A1"), Variant("rev"), Variant("t"), Variant(int32_t{7}), Variant(Currency{25000}),
+         Variant(Date{DateSerial(2004, 3, 2)}), Variant("memo")},
+        {Variant("D-3"), null, null, null, null, null, Variant(Date{DateSerial(1000, 1, 1)}), null},
+        {Variant("D-4"), null, null, null, null, null, Variant(Date{0.0}), null},
+    });
+
+    const CopyCounts counts = Copy("Newmain", "NEWMAIN");
+
+    EXPECT_EQ(counts.total, 4);
+    EXPECT_EQ(counts.copied, 4);
+    EXPECT_TRUE(ui.Boxes().empty());
+    const std::string noDate = FormatGeneralDate(DateSerial(1900, 1, 1));
+    EXPECT_EQ(Target("SELECT * FROM [NEWMAIN] ORDER BY [DWGNO]"),
+              (Rows{{"D-1", "00", "0", "", "0", "<null>", noDate, ""},
+                    {"D-2", "A1", "rev", "t", "7", "2.5", FormatGeneralDate(DateSerial(2004, 3, 2)), "memo"},
+                    {"D-3", "00", "0", "", "0", "<null>", noDate, ""},
+                    {"D-4", "00", "0", "", "0", "<null>", noDate, ""}}));
+}
+
+TEST_F(CopyTest, EmptySourceCopiesNothingAndShowsNothing) {
+    source.Execute("CREATE TABLE [T] ([A] LONG)");
+    target.Execute("CREATE TABLE [T] ([A] Int NOT NULL)");
+    const CopyCounts counts = Copy("T", "T");
+    EXPECT_EQ(counts.total, 0);
+    EXPECT_EQ(counts.copied, 0);
+    EXPECT_TRUE(ui.Boxes().empty());
+    EXPECT_TRUE(Target("SELECT * FROM [T]").empty());
+}
+
+TEST_F(CopyTest, RefusedRowsAreCountedAndEachIntegrityMessageShownOnce) {
+    source.Execute("CREATE TABLE [T] ([DWGNO] TEXT(10), [B] TEXT(10), [C] TEXT(10))");
+    target.Execute("CREATE TABLE [T] ([DWGNO] VARCHAR(10) NULL,[B] Int NOT NULL,[C] Int NOT NULL)");
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 12; ++i) {
+        // Rows 4 and 9 hold a B that no Int takes, row 11 such a C: the destination refuses them.
+        const std::string b = (i == 4 || i == 9) ? "x" : std::to_string(i);
+        const std::string c = i == 11 ? "y" : std::to_string(i);
+        rows.push_back({Variant("D" + std::to_string(i)), Variant(b), Variant(c)});
+    }
+    AddSourceRows("T", rows);
+
+    const CopyCounts counts = Copy("T", "T");
+
+    EXPECT_EQ(counts.total, 12);
+    EXPECT_EQ(counts.copied, 9);
+    ASSERT_EQ(ui.Boxes().size(), 2u);
+    EXPECT_EQ(ui.Boxes()[0].text, "CopyTableContents:The value of field 'B' cannot be Null (the field is required).");
+    EXPECT_EQ(ui.Boxes()[1].text, "CopyTableContents:The value of field 'C' cannot be Null (the field is required).");
+    EXPECT_EQ(ui.Boxes()[0].title, kProgramTitle);
+    EXPECT_EQ(ui.Boxes()[0].buttons, MsgButtons::OkOnly);
+    EXPECT_EQ(Target("SELECT [DWGNO] FROM [T] WHERE [B] IN (4, 9) OR [C] = 11").size(), 0u);
+    EXPECT_EQ(Target("SELECT [DWGNO] FROM [T]").size(), 9u);
+}
+
+TEST_F(CopyTest, IdentityColumnsKeepTheirSourceValues) {
+    source.Execute("CREATE TABLE [History] ([ID] DOUBLE, [DWGNO] TEXT(10))");
+    target.Execute("CREATE TABLE [HISTORY] ([ID] Int IDENTITY(1,1) NOT NULL,[DWGNO] VARCHAR(10) NULL)");
+    AddSourceRows("History", {{Variant(5.0), Variant("a")}, {Variant(9.0), Variant("b")}, {Variant(20.0), Variant("c")}});
+    EXPECT_EQ(Copy("History", "HISTORY").copied, 3);
+    EXPECT_EQ(Target("SELECT [ID], [DWGNO] FROM [HISTORY] ORDER BY [ID]"),
+              (Rows{{"5", "a"}, {"9", "b"}, {"20", "c"}}));
+}
+
+TEST_F(CopyTest, SourceFieldWithoutCounterpartIsLeftOut) {
+    source.Execute("CREATE TABLE [T] ([A] LONG, [GONE] TEXT(10))");
+    target.Execute("CREATE TABLE [T] ([A] Int NULL)");
+    AddSourceRows("T", {{Variant(int32_t{1}), Variant("x")}});
+    EXPECT_EQ(Copy("T", "T").copied, 1);
+    EXPECT_EQ(Target("SELECT * FROM [T]"), (Rows{{"1"}}));
+    EXPECT_TRUE(ui.Boxes().empty());
+}
+
+TEST_F(CopyTest, MissingTableShowsTheOpenFailure) {
+    target.Execute("CREATE TABLE [T] ([A] Int NULL)");
+    const CopyCounts counts = Copy("Absent", "T");
+    EXPECT_EQ(counts.total, 0);
+    EXPECT_EQ(counts.copied, 0);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(ui.Boxes()[0].text.rfind("CopyTableContents:", 0), 0u) << ui.Boxes()[0].text;
+}
+
+TEST_F(CopyTest, OtherRefusalNamesTheRowsDrawingNumber) {
+    source.Execute("CREATE TABLE [T] ([DWGNO] TEXT(10))");
+    target.Execute("CREATE TABLE [T] ([DWGNO] VARCHAR(10) NULL)");
+    // A trigger that fails at run time with an error that is no column rule.
+    test::RawSqlite(targetPath, "CREATE TRIGGER t_fail BEFORE INSERT ON \"T\" WHEN NEW.DWGNO = 'BAD' "
+                                "BEGIN SELECT abs(-9223372036854775807 - 1); END;");
+    target.Close();
+    target.Open(test::TargetConnectionString(targetPath));
+    AddSourceRows("T", {{Variant("OK1")}, {Variant("BAD")}, {Variant("OK2")}});
+
+    const CopyCounts counts = Copy("T", "T");
+
+    EXPECT_EQ(counts.copied, 2);
+    ASSERT_EQ(ui.Boxes().size(), 1u);
+    const std::string& text = ui.Boxes()[0].text;
+    EXPECT_EQ(text.substr(text.size() - 4), "-BAD") << text;
+    EXPECT_EQ(text.find("CopyTableContents:"), std::string::npos) << text;
+}
+
+// A long copy commits in batches; neither a refused row nor an engine that rolls back a whole
+// transaction may take saved rows with it.
+TEST_F(CopyTest, BatchedCopyNeverLosesSavedRows) {
+    source.Execute("CREATE TABLE [T] ([N] TEXT(12), [DWGNO] TEXT(10))");
+    target.Execute("CREATE TABLE [T] ([N] Int NOT NULL,[DWGNO] VARCHAR(10) NULL)");
+    test::RawSqlite(targetPath, "CREATE TRIGGER t_undo BEFORE INSERT ON \"T\" WHEN NEW.N = 7777 "
+                                "BEGIN SELECT RAISE(ROLLBACK, 'whole transaction undone'); END;");
+    target.Close();
+    target.Open(test::TargetConnectionString(targetPath));
+    const int kRows = 12000;
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= kRows; ++i)
+        rows.push_back({Variant(std::to_string(i)), i == 2500 ? Variant::Null() : Variant("D" + std::to_string(i))});
+    rows[2999][0] = Variant("not a number");  // row 3000: refused by the column rule
+    AddSourceRows("T", rows);
+
+    struct Progress : CopyProgress {
+        int64_t lastDone = -1, lastTotal = -1;
+        bool done = false;
+        void TableProgress(const std::string&, int64_t d, int64_t t) override { lastDone = d, lastTotal = t; }
+        void TableDone(const std::string&) override { done = true; }
+    } progress;
+    const CopyCounts counts = CopyTableContents(ui, source, target, "T", "T", &progress);
+
+    EXPECT_EQ(counts.total, kRows);
+    EXPECT_EQ(counts.copied, kRows - 2);
+    EXPECT_EQ(progress.lastDone, kRows - 2);
+    EXPECT_EQ(progress.lastTotal, kRows);
+    EXPECT_TRUE(progress.done);
+    // Everything saved is committed and visible to another connection.
+    EXPECT_EQ(Target("SELECT [N] FROM [T]").size(), static_cast<std::size_t>(kRows - 2));
+    EXPECT_TRUE(Target("SELECT [N] FROM [T] WHERE [N] IN (3000, 7777)").empty());
+    EXPECT_EQ(Target("SELECT [N] FROM [T] WHERE [N] IN (7776, 7778)").size(), 2u);
+    EXPECT_FALSE(target.Session()->InTransaction());
+    // The window is yielded to at a bounded rate, not once per row.
+    EXPECT_GE(ui.DoEventsCount(), 1);
+    EXPECT_LT(ui.DoEventsCount(), kRows / 10);
+}
+
+}  // namespace
+}  // namespace cv
