@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include "AdminCommands.h"
+#include "BuilderCommands.h"
 #include "SampleDatasetCommand.h"
 
 int main(int argc, char** argv) {
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(0, 1);
     int exitCode = 0;
     cv::cli::AddAdminCommands(app, exitCode);
+    cv::cli::AddBuilderCommands(app, exitCode);
     cv::cli::AddSampleDatasetCommand(app, exitCode);
     CLI11_PARSE(app, argc, argv);
     return exitCode;

@@ -69,6 +69,7 @@ Recordset Connection::Execute(std::string_view sql, int32_t* recordsAffected) {
         throw ComError(adoerr::kConnectionClosed, "The connection cannot be used to perform this operation. It is "
                                                "either closed or invalid in this context.");
     Recordset result;
+    if (statementLog_) statementLog_(std::string(sql));
     try {
         auto cursor = session_->Execute(std::string(sql), recordsAffected);
         errors_->clear();

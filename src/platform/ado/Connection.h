@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ public:
 
     void Close();
 
+    // Hears the text of every statement Execute runs, before it runs (an audit log of the SQL
+    // side); row values of prepared inserts never pass through here.
+    void SetStatementLog(std::function<void(const std::string&)> log) { statementLog_ = std::move(log); }
+
     // The provider errors of the last failure (cleared by the next successful Open or Execute).
     const std::vector<ProviderError>& Errors() const { return *errors_; }
 
@@ -70,6 +75,7 @@ private:
     std::string connectionString_;
     int cursorLocation_ = kUseServer;
     std::shared_ptr<engine::Session> session_;
+    std::function<void(const std::string&)> statementLog_;
     std::shared_ptr<std::vector<ProviderError>> errors_ = std::make_shared<std::vector<ProviderError>>();
 };
 

@@ -1,0 +1,174 @@
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "builder/BuilderWindow.h"
+#include "builder/RunScope.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ui/Ui.h"
+#include "schema/SqlSchema.h"
+#include "transfer/TransferDb.h"
+
+namespace cv::builder {
+
+namespace {
+
+// Shows the busy pointer for a scope; the normal pointer comes back however the scope ends.
+class BusyPointer {
+public:
+    explicit BusyPointer(Ui& ui) : ui_(ui) { ui_.SetBusy(true); }
+    ~BusyPointer() { ui_.SetBusy(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    Ui& ui_;
+};
+
+// The empty source markers filled before a build: the folder table's markers in the main and the
+// archive database (both get 'MAIN': archived folders still belong to the main register) and the
+// main database's tray name.
+struct FixUp {
+    const char* key;
+    const char* table;
+    const char* assignment;
+    const char* condition;  // {} stands for the column, written in brackets
+};
+
+constexpr std::array<FixUp, 7> kFixUps{{
+    {"TALDB", "FOLDERTBL", "[CDBSOURCE]='MAIN'", "[CDBSOURCE] = ''"},
+    {"TALDB", "FOLDERTBL", "[FDBSOURCE]='MAIN'", "[FDBSOURCE] = ''"},
+    {"TALDB", "FOLDERTBL", "[CDBSOURCE]='MAIN'", "[CDBSOURCE] IS NULL"},
+    {"TALDB", "FOLDERTBL", "[FDBSOURCE]='MAIN'", "[FDBSOURCE] IS NULL"},
+    {"TALDB", "USERSETTINGS", "[TRAYRECENT]='Recent'", "[TRAYRECENT]=''"},
+    {"ARCHDB", "FOLDERTBL", "[CDBSOURCE]='MAIN'", "[CDBSOURCE]=''"},
+    {"ARCHDB", "FOLDERTBL", "[FDBSOURCE]='MAIN'", "[FDBSOURCE]=''"},
+}};
+
+constexpr std::array<const char*, 3> kDocumentSources{
+    "UPDATE [NEWMAIN] SET [DBSOURCE]='MAIN'",
+    "UPDATE [NEWMAIN-ARCH] SET [DBSOURCE]='ARCH'",
+    "UPDATE [NEWMAIN-SCAN] SET [DBSOURCE]='SCAN'",
+};
+
+// Copy Standard DB's addresses the main database by its registry key, not the grid's TALDB.
+constexpr std::array<const char*, 7> kStandardKeys{"MAINDB", "ARCHDB", "SCANDB", "PARTSDB", "LOGDB", "KELMSDB", "NIMBODB"};
+
+}  // namespace
+
+RunContext BuilderWindow::MakeRunContext() {
+    if (!setup_.sources) throw std::logic_error("the builder window was set up without source connections");
+    return RunContext{setup_.ui, *setup_.sources, *this, setup_.providerKind, progress_};
+}
+
+void BuilderWindow::PrepareSourceTables() {
+    if (!setup_.tables) throw std::logic_error("the builder window was set up without table access");
+    std::string currentKey;
+    bool closeAfter = false;
+    for (size_t i = 0; i < kFixUps.size(); ++i) {
+        const FixUp& fix = kFixUps[i];
+        OpenedTable opened = setup_.tables->OpenDBTable(fix.table, fix.key);
+        // Only the state before the first statement on a database decides whether the build
+        // hands its connection back: later openings find it open because of this build.
+        if (currentKey != fix.key) {
+            currentKey = fix.key;
+            closeAfter = opened.wasClosed;
+        }
+        const std::string table = opened.connection.QuoteIdentifier(opened.table);
+        opened.connection.Execute("UPDATE " + table + " SET " + fix.assignment + " WHERE " + fix.condition);
+        const bool lastOfDatabase = i + 1 == kFixUps.size() || currentKey != kFixUps[i + 1].key;
+        if (lastOfDatabase && closeAfter) setup_.tables->CloseDBTable(currentKey);
+    }
+}
+
+void BuilderWindow::SetDocumentSources(const std::string& login) {
+    auto connection = NewTargetConnection();
+    connection->Open(login, Login().user, Login().password);
+    for (const char* statement : kDocumentSources) {
+        connection->Execute(statement);
+        setup_.ui.DoEvents();
+    }
+    connection->Close();
+}
+
+void BuilderWindow::ReleaseBuildConnection() {
+    buildCatalog_.reset();
+    for (auto* slot : {&buildConnection_, &slot_}) {
+        if (*slot && (*slot)->State() != 0) {
+            try {
+                (*slot)->Close();
+            } catch (const ComError&) {
+                // The connection is dropped below whether or not the engine closed it cleanly.
+            }
+        }
+        slot->reset();
+    }
+}
+
+void BuilderWindow::ReportBuildFailure(const ComError& error) {
+    setup_.ui.MsgBox("Build Database stopped: " + error.Description() + "\r\nError " + std::to_string(error.Number()),
+                     MsgButtons::OkOnly, MsgIcon::Critical, "CV SQL Builder Error");
+}
+
+CommandResult BuilderWindow::BuildDatabase() {
+    RunScope run(*this);
+    if (!run.Started()) return CommandResult::Refused;
+
+    buildCatalog_ = std::make_unique<ado::Catalog>();
+    buildConnection_ = NewTargetConnection();
+    const std::string login = LoginScript();
+    BusyPointer busy(setup_.ui);
+    try {
+        RunContext context = MakeRunContext();
+        PrepareSourceTables();
+        buildConnection_->Open(login, Login().user, Login().password);
+        buildCatalog_->SetActiveConnection(*buildConnection_);
+
+        for (int r = 1; r <= selections_.DataRows(); ++r) {
+            const std::string key = selections_.Key(r);
+            if (selections_.Ticked(r, kColCreate)) {
+                VerifySQLDatabase(context, key, *buildCatalog_, *buildConnection_);
+                SetTick(r, kColCreate, false);
+                SetTick(r, kColCreateSuccess, true);
+                setup_.ui.DoEvents();
+            }
+            setup_.ui.MsgBox("Press Ok to do transfer of " + key, MsgButtons::OkOnly);
+            if (selections_.Ticked(r, kColTransfer)) {
+                TransferDb(context, key);
+                SetTick(r, kColTransfer, false);
+                SetTick(r, kColXferSuccess, true);
+                setup_.ui.DoEvents();
+            }
+        }
+        ReleaseBuildConnection();
+        SetDocumentSources(login);
+    } catch (const ComError& e) {
+        ReleaseBuildConnection();
+        ReportBuildFailure(e);
+        return CommandResult::Failed;
+    } catch (...) {
+        // Ending the program (or a fault) still leaves no SQL Server connection behind.
+        ReleaseBuildConnection();
+        throw;
+    }
+    return CommandResult::Done;
+}
+
+CommandResult BuilderWindow::CopyStandardDbs() {
+    RunScope run(*this);
+    if (!run.Started()) return CommandResult::Refused;
+    RunContext context = MakeRunContext();
+    try {
+        for (int r = 1; r <= selections_.DataRows() && r <= static_cast<int>(kStandardKeys.size()); ++r) {
+            if (selections_.Ticked(r, kColTransfer)) TransferDb(context, kStandardKeys[static_cast<size_t>(r - 1)]);
+        }
+    } catch (...) {
+        ReleaseBuildConnection();
+        throw;
+    }
+    // Nothing uses the transfer's SQL Server connection after the copy, so it is not left open.
+    ReleaseBuildConnection();
+    return CommandResult::Done;
+}
+
+}  // namespace cv::builder

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "builder/BuilderWindow.h"
+#include "platform/os/CodePage.h"
+#include "platform/os/DriveMap.h"
+#include "platform/ui/ScriptedUi.h"
+#include "platform/os/OsTestSupport.h"
+
+namespace cv::test {
+
+// A window model on a scratch drive C: in a temporary folder, with a scripted Ui.
+struct WindowFixture {
+    TempFolder temp;
+    DriveMap drives{temp / "drives", temp / "unc"};
+    CodePage codePage;
+    ScriptedUi ui;
+    std::unique_ptr<builder::BuilderWindow> window;
+
+    WindowFixture() {
+        std::filesystem::create_directories(temp / "c");
+        drives.MapDrive('C', temp / "c");
+        window = std::make_unique<builder::BuilderWindow>(
+            builder::BuilderSetup{ui, drives, codePage, "582916", "ADOACCESS", nullptr, nullptr});
+    }
+
+    std::string HostPath(const std::string& windowsPath) const { return drives.ToHost(windowsPath); }
+
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+}  // namespace cv::test

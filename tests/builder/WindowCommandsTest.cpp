@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "builder/BuilderTestSupport.h"
+#include "builder/LoginScript.h"
+#include "platform/os/OsTestSupport.h"
+
+namespace cv::builder {
+namespace {
+
+using test::WindowFixture;
+
+TEST(LoginScript, DefaultNamesTheLocalInstanceAndConnectsWithoutBlanksOrLineEnds) {
+    EXPECT_EQ(DefaultLoginScript(),
+              "Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=Ru2ROred;Data Source=localhost\r\n");
+    EXPECT_EQ(ConnectionText("  Provider=SQLite;Data Source=x.db \r\n"), "Provider=SQLite;Data Source=x.db");
+    EXPECT_EQ(ConnectionText(" \r\n "), "");
+}
+
+TEST(WindowModel, StartsInItsInitialStateAndTellsObserversOfEdits) {
+    WindowFixture f;
+    auto& w = *f.window;
+    EXPECT_EQ(w.LoginScriptBox(), DefaultLoginScript());
+    EXPECT_FALSE(w.ClearDestinationTable());
+    EXPECT_EQ(w.HistoryRows().DataRows(), 0);
+    EXPECT_EQ(w.Login().user, "cvSuper");
+
+    struct Recorder : WindowObserver {
+        std::vector<std::string> events;
+        void SelectionChanged(int row, int column) override { events.push_back("tick " + std::to_string(row) + "," + std::to_string(column)); }
+        void HistoryChanged(HistoryChange, const HistoryRow& row) override { events.push_back("history " + row.cells[1]); }
+        void LoginScriptChanged(const std::string& text) override { events.push_back("login " + text); }
+        void ClearDestinationChanged(bool ticked) override { events.push_back(ticked ? "clear on" : "clear off"); }
+    } recorder;
+    w.AddObserver(recorder);
+    w.SetTick(2, kColCreate, false);
+    w.SetLoginScriptBox("Provider=SQLite;Data Source=a.db");
+    w.SetClearDestination(true);
+    w.History().AddRow("TALDB", "NEWMAIN", "Starting Transfer", "");
+    w.RemoveObserver(recorder);
+    w.SetClearDestination(false);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"tick 2,0", "login Provider=SQLite;Data Source=a.db", "clear on",
+                                                         "history NEWMAIN"}));
+    EXPECT_TRUE(w.HistoryRows().Row(1).cells[0] == "TALDB");
+}
+
+TEST(WindowModel, PrepareForScanUpdateLeavesOnlyScanTransferTicked) {
+    WindowFixture f;
+    auto& w = *f.window;
+    w.SetTick(1, kColCreateSuccess, true);
+    w.SetTick(3, kColTransfer, false);
+    EXPECT_EQ(w.PrepareForScanUpdate(), CommandResult::Done);
+    for (int r = 1; r <= 7; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_FALSE(w.Selections().Ticked(r, kColCreate));
+        EXPECT_EQ(w.Selections().Ticked(r, kColTransfer), r == 3);
+        EXPECT_EQ(w.Selections().Ticked(r, kColCreateSuccess), r == 1);
+    }
+    EXPECT_TRUE(f.ui.Boxes().empty());
+}
+
+TEST(WindowModel, CopyToClipboardPutsTheUntrimmedTextThereOrSaysThereIsNone) {
+    WindowFixture f;
+    EXPECT_EQ(f.window->CopyToClipboard(), CommandResult::Done);
+    ASSERT_EQ(f.ui.ClipboardTexts().size(), 1u);
+    EXPECT_EQ(f.ui.ClipboardTexts()[0], DefaultLoginScript());
+    ASSERT_EQ(f.ui.Boxes().size(), 1u);
+    EXPECT_EQ(f.ui.Boxes()[0].text, "Login Script Copied to clipboard");
+    EXPECT_EQ(f.ui.Boxes()[0].title, "CV SQL Builder");
+    EXPECT_EQ(f.ui.Boxes()[0].icon, MsgIcon::Information);
+
+    f.ui.SetClipboardAvailable(false);
+    EXPECT_EQ(f.window->CopyToClipboard(), CommandResult::Failed);
+    ASSERT_EQ(f.ui.Boxes().size(), 2u);
+    EXPECT_NE(f.ui.Boxes()[1].text.find("no clipboard"), std::string::npos);
+    EXPECT_EQ(f.ui.ClipboardTexts().size(), 1u);
+}
+
+TEST(SettingsFile, SavedDefaultLoadsBackWithoutItsLineEnd) {
+    WindowFixture f;
+    auto& w = *f.window;
+    ASSERT_EQ(w.SaveSettings(), CommandResult::Done);
+    const std::string file = f.HostPath("C:\\sqlset.ini");
+    EXPECT_EQ(WindowFixture::ReadAll(file), DefaultLoginScript() + "\r\n");
+
+    w.SetLoginScriptBox("something else");
+    ASSERT_EQ(w.LoadSettings(), CommandResult::Done);
+    const std::string withoutLineEnd = DefaultLoginScript().substr(0, DefaultLoginScript().size() - 2);
+    EXPECT_EQ(w.LoginScriptBox(), withoutLineEnd);
+    EXPECT_TRUE(f.ui.Boxes().empty());
+}
+
+TEST(SettingsFile, KeepsSpacesAndWritesTheAnsiCodePage) {
+    WindowFixture f;
+    auto& w = *f.window;
+    w.SetLoginScriptBox("  Provider=SQLite;Data Source=C:\\Daten\\Zürich.db ");
+    ASSERT_EQ(w.SaveSettings(), CommandResult::Done);
+    const std::string bytes = WindowFixture::ReadAll(f.HostPath("C:\\sqlset.ini"));
+    EXPECT_NE(bytes.find("Z\xFCrich"), std::string::npos);
+    w.SetLoginScriptBox("x");
+    ASSERT_EQ(w.LoadSettings(), CommandResult::Done);
+    EXPECT_EQ(w.LoginScriptBox(), "  Provider=SQLite;Data Source=C:\\Daten\\Zürich.db ");
+}
+
+TEST(SettingsFile, BlankEmptyOrMissingFileLeavesTheBoxUnchanged) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;  // nullopt: no file
+        CommandResult result;
+        size_t boxes;
+    };
+    for (const Case& c : {Case{"blank first line", std::string("   \r\nProvider=SQLite\r\n"), CommandResult::Done, 0},
+                          Case{"empty file", std::string(), CommandResult::Done, 0},
+                          Case{"missing file", std::nullopt, CommandResult::Failed, 1}}) {
+        SCOPED_TRACE(c.name);
+        WindowFixture f;
+        if (c.content) test::WriteBytes(f.HostPath("C:\\sqlset.ini"), *c.content);
+        f.window->SetLoginScriptBox("kept");
+        EXPECT_EQ(f.window->LoadSettings(), c.result);
+        EXPECT_EQ(f.window->LoginScriptBox(), "kept");
+        ASSERT_EQ(f.ui.Boxes().size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_NE(f.ui.Boxes()[0].text.find("C:\\sqlset.ini"), std::string::npos);
+            EXPECT_EQ(f.ui.Boxes()[0].title, "CV SQL Builder Error");
+        }
+    }
+}
+
+TEST(SettingsFile, FileThatCannotBeWrittenIsReportedAndNothingChanges) {
+    WindowFixture f;
+    // A folder in the file's place cannot be replaced by a file, whatever the user's rights.
+    std::filesystem::create_directories(f.HostPath("C:\\sqlset.ini"));
+    EXPECT_EQ(f.window->SaveSettings(), CommandResult::Failed);
+    EXPECT_EQ(f.window->LoadSettings(), CommandResult::Failed);
+    ASSERT_EQ(f.ui.Boxes().size(), 2u);
+    EXPECT_EQ(f.ui.Boxes()[0].text.rfind("The settings were not saved to C:\\sqlset.ini\r\n", 0), 0u) << f.ui.Boxes()[0].text;
+    EXPECT_EQ(f.ui.Boxes()[0].icon, MsgIcon::Critical);
+    EXPECT_TRUE(std::filesystem::is_directory(f.HostPath("C:\\sqlset.ini")));
+    EXPECT_EQ(f.window->LoginScriptBox(), DefaultLoginScript());
+}
+
+TEST(SettingsFile, TextTheCodePageCannotHoldIsRefusedBeforeWriting) {
+    WindowFixture f;
+    f.window->SetLoginScriptBox("Data Source=\xE4\xB8\xAD");  // a CJK letter
+    EXPECT_EQ(f.window->SaveSettings(), CommandResult::Failed);
+    EXPECT_FALSE(std::filesystem::exists(f.HostPath("C:\\sqlset.ini")));
+    EXPECT_EQ(f.ui.Boxes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace cv::builder

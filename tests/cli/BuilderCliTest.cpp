@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/os/OsTestSupport.h"
+
+namespace cv {
+namespace {
+
+std::string Quote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The command-line program on a sample installation in a temporary folder that serves as drive C:,
+// with its own settings and data folders, no display and no terminal.
+class CliInstallation {
+public:
+    CliInstallation() {
+        EXPECT_EQ(Run("sample-dataset " + Quote(temp_ / "c") + " --rows 5"), 0);
+    }
+
+    int Run(const std::string& arguments) {
+        const std::string command = "env -u MANDISK -u MANNUM -u DISPLAY CV_DRIVE_C=" + Quote(temp_ / "c") +
+                                    " XDG_DATA_HOME=" + Quote(temp_ / "xdg") + " CV_SETTINGS_FILE=" +
+                                    Quote(temp_ / "settings.ini") + " " + Quote(CV_CLI_PATH) + " " + arguments +
+                                    " </dev/null >" + Quote(temp_ / "out") + " 2>" + Quote(temp_ / "err");
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Path(const std::string& name) const { return temp_ / name; }
+    std::string Out() const { return Read(temp_ / "out"); }
+    std::string Err() const { return Read(temp_ / "err"); }
+    std::string Login() const { return Quote("Provider=SQLite;Data Source=" + (temp_ / "target.db")); }
+
+private:
+    test::TempFolder temp_;
+};
+
+TEST(BuilderCli, BuildWritesHistorySqlAndBoxLogs) {
+    CliInstallation cli;
+    const int status = cli.Run("build --login " + cli.Login() + " --transfer TALDB,scandb --history " +
+                               Quote(cli.Path("h.tsv")) + " --sql-log " + Quote(cli.Path("sql.log")) + " --box-log " +
+                               Quote(cli.Path("boxes.jsonl")));
+    ASSERT_EQ(status, 0) << cli.Err();
+
+    const std::string history = Read(cli.Path("h.tsv"));
+    EXPECT_EQ(history.rfind("Database\tTable\tAction\tComment\tRed\n", 0), 0u);
+    // Newest first: the last table created (NIMBODB's) is on top; a table copied with refusals is red.
+    const std::string first = history.substr(history.find('\n') + 1, history.find('\n', history.find('\n') + 1) - history.find('\n') - 1);
+    EXPECT_EQ(first, "NIMBODB\tNIMBOJOBS\tTable Creation in progress\tTable Created\t0");
+    EXPECT_NE(history.find("\tCopy Complete "), std::string::npos);
+    EXPECT_NE(history.find("\t1\n"), std::string::npos);
+    EXPECT_EQ(history.find("ARCHDB\tNEWMAIN\tStarting Transfer"), std::string::npos);
+
+    const std::string sql = Read(cli.Path("sql.log"));
+    EXPECT_NE(sql.find("CREATE TABLE [NEWMAIN-ARCH] ("), std::string::npos);
+    EXPECT_NE(sql.find("UPDATE [NEWMAIN-SCAN] SET [DBSOURCE]='SCAN'\n"), std::string::npos);
+    EXPECT_EQ(sql.find("582916"), std::string::npos);
+
+    const std::string boxes = Read(cli.Path("boxes.jsonl"));
+    size_t confirmations = 0;
+    for (size_t at = boxes.find("Press Ok to do transfer of "); at != std::string::npos;
+         at = boxes.find("Press Ok to do transfer of ", at + 1))
+        ++confirmations;
+    EXPECT_EQ(confirmations, 7u);
+    EXPECT_EQ(cli.Err().find("582916"), std::string::npos);
+    EXPECT_NE(cli.Err().find("SCANDB | NEWMAIN | Starting Transfer | Copy Complete"), std::string::npos) << cli.Err();
+}
+
+TEST(BuilderCli, ExitStatusesForFailureUsageAndEndedProgram) {
+    CliInstallation cli;
+    std::filesystem::create_directories(cli.Path("folder.db"));
+    EXPECT_EQ(cli.Run("test-connection --login " + Quote("Provider=SQLite;Data Source=" + cli.Path("folder.db"))), 1);
+    EXPECT_NE(cli.Err().find("Connection failed -Opening Connection"), std::string::npos) << cli.Err();
+
+    EXPECT_EQ(cli.Run("test-connection --login " + cli.Login()), 0) << cli.Err();
+    EXPECT_NE(cli.Err().find("Connection Successfull"), std::string::npos);
+
+    EXPECT_EQ(cli.Run("build --create TALDB,BOGUS --login " + cli.Login()), 2);
+    EXPECT_NE(cli.Err().find("BOGUS"), std::string::npos);
+    EXPECT_EQ(cli.Run("build --answer maybe"), 2);
+
+    // A closed port on the local machine: the SQL Server driver cannot connect.
+    EXPECT_EQ(cli.Run("test-connection --login " +
+                      Quote("Provider=SQLOLEDB.1;Initial Catalog=Ru2ROred;Data Source=127.0.0.1,1")), 1);
+    EXPECT_NE(cli.Err().find("Connection failed -Opening Connection\n-"), std::string::npos) << cli.Err();
+
+    std::filesystem::remove(cli.Path("c/Corvana/Central/data/TALPART.MDB"));
+    EXPECT_EQ(cli.Run("build --login " + Quote("Provider=SQLite;Data Source=" + cli.Path("other.db"))), 3);
+    EXPECT_FALSE(std::filesystem::exists(cli.Path("other.db")));
+}
+
+TEST(BuilderCli, SettingsRoundTripAndClipboardWithoutDisplay) {
+    CliInstallation cli;
+    EXPECT_EQ(cli.Run("save-settings --login " + Quote("Provider=SQLite;Data Source=x.db")), 0) << cli.Err();
+    EXPECT_EQ(Read(cli.Path("c/sqlset.ini")), "Provider=SQLite;Data Source=x.db\r\n");
+    EXPECT_EQ(cli.Run("load-settings"), 0) << cli.Err();
+    EXPECT_EQ(cli.Out(), "Provider=SQLite;Data Source=x.db\n");
+
+    EXPECT_EQ(cli.Run("copy-to-clipboard"), 1);
+    EXPECT_NE(cli.Err().find("no clipboard"), std::string::npos) << cli.Err();
+}
+
+}  // namespace
+}  // namespace cv
