@@ -7,7 +7,7 @@
 #include "environment/WorkstationConfigFile.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/os/FileSystem.h"
-#include "platform/os/TextCase.h"
+#include "platform/TextCase.h"
 
 namespace cv {
 
@@ -123,7 +123,7 @@ private:
         server.SetProvider(p_.provider.ProviderString + ";Password=" + ConnectionValue(password) + ";");
         server.Open(p_.provider.ProviderString, "cvSuper", password);
         p_.provider.NumWildCard = "'";
-        if (ToUpperText(p_.provider.DateFormat) == "AUTO") p_.provider.DateFormat = "MM/DD/YYYY";
+        if (UpperCase(p_.provider.DateFormat) == "AUTO") p_.provider.DateFormat = "MM/DD/YYYY";
     }
 
     void OpenMain() {
@@ -134,7 +134,7 @@ private:
         main.SetCursorLocation(ado::kUseClient);
         main.Open(PathOf(RegistryEntry::Main), "Admin", "");
         p_.provider.NumWildCard = "#";
-        if (ToUpperText(p_.provider.DateFormat) == "AUTO") p_.provider.DateFormat = "DD/MM/YYYY";
+        if (UpperCase(p_.provider.DateFormat) == "AUTO") p_.provider.DateFormat = "DD/MM/YYYY";
     }
 
     // Creates an entry's connection, closed: the registry's openers open it when it is needed.

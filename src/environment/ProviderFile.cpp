@@ -4,7 +4,7 @@
 #include "dbaccess/FileUtilities.h"
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
-#include "platform/os/TextCase.h"
+#include "platform/TextCase.h"
 #include "platform/os/TextFile.h"
 #include "platform/os/TextReader.h"
 
@@ -33,7 +33,7 @@ void ReadProviderFile(const DriveMap& drives, const CodePage& codePage, Ui& ui, 
     if (settings.WildCard.empty()) settings.WildCard = "%";
     if (settings.OneCharWildCard.empty()) settings.OneCharWildCard = "_";
     if (settings.DateFormat.empty())
-        settings.DateFormat = ToUpperText(firstLine).find("SQL") != std::string::npos ? "MM/DD/YYYY" : "DD/MM/YYYY";
+        settings.DateFormat = UpperCase(firstLine).find("SQL") != std::string::npos ? "MM/DD/YYYY" : "DD/MM/YYYY";
 }
 
 bool fnSaveProvider(const DriveMap& drives, const CodePage& codePage, Ui& ui, const WorkstationConfig& config,

@@ -1,6 +1,6 @@
 #include "environment/Settings.h"
 
-#include "platform/os/TextCase.h"
+#include "platform/TextCase.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

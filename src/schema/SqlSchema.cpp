@@ -6,10 +6,10 @@
 #include "platform/TextCase.h"
 #include "platform/ado/Catalog.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/Property.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ui/Ui.h"
 #include "schema/ColumnTypeMap.h"
+#include "schema/TableColumns.h"
 
 namespace cv {
 
@@ -37,24 +37,11 @@ ado::Connection* PrepareSource(SourceConnections& sources, const std::string& ke
     return nullptr;
 }
 
-bool PropertyTrue(ado::Column& column, std::string_view name) {
-    for (const ado::Property& property : column.Properties()) {
-        if (property.Name() == name) return !property.Value().IsNull() && property.Value().CBool();
-    }
-    return false;
-}
-
-// The source columns in catalogue order, flags taken from the column's provider properties, then
-// the per-table overrides.
+// The source columns in catalogue order with the per-table overrides applied.
 std::vector<CreateColumn> ReadCreateColumns(ado::Table& table, std::string_view sqlTable) {
     std::vector<CreateColumn> columns;
-    for (ado::Column& source : table.Columns()) {
-        CreateColumn column;
-        column.name = source.Name();
-        column.typeCode = std::to_string(source.Type());
-        column.size = source.DefinedSize();
-        column.nullable = PropertyTrue(source, ado::kPropAllowZeroLength);
-        column.identity = PropertyTrue(source, ado::kPropAutoincrement);
+    for (const ColumnDescription& source : GetTableColumns(table)) {
+        CreateColumn column{source.Name, source.TypeCode, source.Size, source.AllowZeroLength, source.Autoincrement};
         columns.push_back(ApplyColumnOverrides(sqlTable, std::move(column)));
     }
     return columns;
