@@ -14,24 +14,11 @@
 #include "platform/os/DriveMap.h"
 #include "platform/variant/Conversions.h"
 
+#include "TsvCell.h"
+
 namespace cv::cli {
 
 namespace {
-
-// Tabs, line ends and backslashes inside a value would break the TSV; write them as escapes.
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\\': out += "\\\\"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string Cell(const Variant& value) {
     switch (value.type()) {
@@ -52,14 +39,14 @@ std::string Cell(const Variant& value) {
             return out;
         }
         default:
-            return Escape(value.CStr());
+            return TsvCell(value.CStr());
     }
 }
 
 void PrintRows(ado::Recordset& rs) {
     auto& fields = rs.Fields();
     std::string line;
-    for (size_t i = 0; i < fields.Count(); ++i) line += (i ? "\t" : "") + Escape(fields[i].Name());
+    for (size_t i = 0; i < fields.Count(); ++i) line += (i ? "\t" : "") + TsvCell(fields[i].Name());
     std::cout << line << '\n';
     while (!rs.Eof()) {
         line.clear();
@@ -113,7 +100,7 @@ int RunDescribe(const Options& o, const DriveMap& drives) {
         catalog.SetActiveConnection(connection);
         if (o.table.empty()) {
             std::cout << "table\ttype\n";
-            for (auto& table : catalog.Tables()) std::cout << Escape(table.Name()) << '\t' << table.Type() << '\n';
+            for (auto& table : catalog.Tables()) std::cout << TsvCell(table.Name()) << '\t' << table.Type() << '\n';
             return 0;
         }
         auto& table = catalog.Tables().Item(o.table);
@@ -124,7 +111,7 @@ int RunDescribe(const Options& o, const DriveMap& drives) {
             return std::string(BoolToText(false));
         };
         for (auto& column : table.Columns())
-            std::cout << Escape(table.Name()) << '\t' << Escape(column.Name()) << '\t' << column.Type() << '\t'
+            std::cout << TsvCell(table.Name()) << '\t' << TsvCell(column.Name()) << '\t' << column.Type() << '\t'
                       << column.DefinedSize() << '\t' << flag(column, ado::kPropAllowZeroLength) << '\t'
                       << flag(column, ado::kPropAutoincrement) << '\t' << flag(column, ado::kPropNullable) << '\n';
         return 0;

@@ -20,6 +20,8 @@
 #include "platform/ui/MsgBoxRules.h"
 #include "platform/ui/SystemClipboard.h"
 
+#include "TsvCell.h"
+
 namespace cv::cli {
 
 namespace {
@@ -73,21 +75,6 @@ void ApplyOptions(BuilderWindow& window, const WindowOptions& options) {
     apply(options.create, builder::kColCreate, "--create");
     apply(options.transfer, builder::kColTransfer, "--transfer");
     if (options.clearDestination) window.SetClearDestination(true);
-}
-
-// Tabs, line ends and backslashes in a cell are escaped so that every row stays one TSV line.
-std::string TsvCell(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\\': out += "\\\\"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 void WriteHistory(const builder::HistoryGrid& history, const std::string& path) {

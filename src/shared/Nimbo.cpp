@@ -3,6 +3,7 @@
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/os/CommandLine.h"
+#include "platform/os/StepRetry.h"
 #include "platform/os/Process.h"
 #include "shared/CabinetExtractor.h"
 
@@ -17,29 +18,6 @@ namespace {
 
 // The longest time whose milliseconds still fit a signed 32-bit number.
 constexpr int32_t kMaxSeconds = 2147483;
-
-// A step that fails unexpectedly is yielded over and tried again, a few times only: past that the
-// fault is real and goes to the caller instead of looping forever. Ending the program is never
-// retried.
-constexpr int kStepAttempts = 3;
-
-template <typename Step>
-auto Retried(Ui& ui, Step step) {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return step();
-        } catch (const ProgramEnded&) {
-            throw;
-        } catch (const std::exception&) {
-            if (attempt >= kStepAttempts) throw;
-            ui.DoEvents();
-        }
-    }
-}
-
-bool LooksLikeWindowsPath(const std::string& program) {
-    return program.find('\\') != std::string::npos || (program.size() >= 2 && program[1] == ':');
-}
 
 // The host argument vector for a command line, or nothing when there is nothing to start.
 std::optional<std::vector<std::string>> HostArguments(std::string_view commandLine, const DriveMap& drives) {

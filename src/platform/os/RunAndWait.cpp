@@ -2,6 +2,7 @@
 
 #include "platform/ComError.h"
 #include "platform/os/CommandLine.h"
+#include "platform/os/StepRetry.h"
 
 #include <chrono>
 #include <thread>
@@ -11,30 +12,6 @@ namespace cv {
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
-
-// A step that fails unexpectedly (a yield that throws, say) is yielded over and tried again, but
-// only a few times: past that the fault is real and goes to the caller rather than looping forever.
-// Ending the program is never retried.
-constexpr int kStepAttempts = 3;
-
-template <typename Step>
-auto Retried(Ui& ui, Step step) {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return step();
-        } catch (const ProgramEnded&) {
-            throw;
-        } catch (const std::exception&) {
-            if (attempt >= kStepAttempts) throw;
-            ui.DoEvents();
-        }
-    }
-}
-
-bool LooksLikeWindowsPath(const std::string& program) {
-    return program.find('\\') != std::string::npos ||
-           (program.size() >= 2 && program[1] == ':');
-}
 
 }  // namespace
 
