@@ -32,7 +32,7 @@ struct FixUp {
     const char* key;
     const char* table;
     const char* assignment;
-    const char* condition;  // {} stands for the column, written in brackets
+    const char* condition;
 };
 
 constexpr std::array<FixUp, 7> kFixUps{{
