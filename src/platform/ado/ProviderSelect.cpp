@@ -6,6 +6,7 @@
 
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/ProviderError.h"
+#include "platform/ado/mdb/MdbFactory.h"
 #include "platform/ado/odbc/OdbcFactory.h"
 #include "platform/ado/sqlite/SqliteFactory.h"
 
@@ -62,7 +63,7 @@ std::shared_ptr<engine::Session> OpenEngineSession(const engine::OpenRequest& re
         case EngineKind::SqliteTarget:
             return sqlite::OpenSqliteSession(request, sqlite::Dialect::Target);
         case EngineKind::Mdb:
-            NotInThisBuild("genuine Jet files");
+            return mdb::OpenMdbSession(request);
         case EngineKind::Odbc:
             return odbc::OpenOdbcSession(request, odbc::OdbcSettingsFromEnvironment());
     }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ado/engine/OpenRequest.h"
+#include "platform/ado/engine/Session.h"
+
+namespace cv::ado::mdb {
+
+// Opens a genuine Jet/ACE file (request.hostPath) read-only. Messages name the file as the
+// request's Data Source gives it. A database password is accepted and not checked: libmdb reads
+// protected files without one.
+std::shared_ptr<engine::Session> OpenMdbSession(const engine::OpenRequest& request);
+
+}  // namespace cv::ado::mdb

@@ -1,0 +1,217 @@
+#include "platform/ado/mdb/MdbValues.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/ado/DataTypes.h"
+#include "platform/ado/mdb/MdbErrors.h"
+
+namespace cv::ado::mdb {
+
+namespace {
+
+constexpr size_t kLongValueHeader = 12;  // length and flags, page and row, unused
+constexpr uint32_t kInlineFlag = 0x80000000u;
+constexpr uint32_t kSinglePageFlag = 0x40000000u;
+constexpr uint32_t kLengthMask = 0x3fffffffu;
+
+uint64_t LittleEndian(const unsigned char* p, size_t bytes) {
+    uint64_t value = 0;
+    for (size_t i = bytes; i-- > 0;) value = (value << 8) | p[i];
+    return value;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Compressed text: single bytes stand for characters below 256; a zero byte switches between that
+// and plain two-byte units.
+std::vector<uint16_t> Utf16Units(std::string_view stored) {
+    std::vector<uint16_t> units;
+    const auto* p = reinterpret_cast<const unsigned char*>(stored.data());
+    size_t n = stored.size();
+    if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+        bool compressed = true;
+        for (size_t i = 2; i < n;) {
+            if (p[i] == 0) {
+                compressed = !compressed;
+                ++i;
+            } else if (compressed) {
+                units.push_back(p[i++]);
+            } else if (i + 1 < n) {
+                units.push_back(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        return units;
+    }
+    for (size_t i = 0; i + 1 < n; i += 2) units.push_back(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
+    return units;
+}
+
+std::string Utf16ToUtf8(const std::vector<uint16_t>& units) {
+    std::string out;
+    out.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        uint32_t unit = units[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+            AppendUtf8(out, 0xFFFD);  // a lone half of a pair
+        } else {
+            AppendUtf8(out, unit);
+        }
+    }
+    return out;
+}
+
+// One row of a long-value page: where libmdb finds it, checked against the page.
+std::string_view LongValueRow(MdbHandle* mdb, uint32_t pageRow, const std::string& shown) {
+    void* buffer = nullptr;
+    int offset = 0;
+    size_t length = 0;
+    if (mdb_find_pg_row(mdb, static_cast<int>(pageRow), &buffer, &offset, &length) != 0 || !buffer || offset < 0 ||
+        static_cast<size_t>(offset) + length > static_cast<size_t>(mdb->fmt->pg_size))
+        ThrowMdb(MdbFailure::Damaged, shown, "a long value points outside the file");
+    return {static_cast<const char*>(buffer) + offset, length};
+}
+
+// The whole stored bytes of a memo or OLE value, whatever pages it spans.
+std::string ReadLongValue(MdbHandle* mdb, const unsigned char* field, size_t fieldSize, const std::string& shown) {
+    if (fieldSize < kLongValueHeader) ThrowMdb(MdbFailure::Damaged, shown, "a long value is cut short");
+    const auto lengthAndFlags = static_cast<uint32_t>(LittleEndian(field, 4));
+    const size_t length = lengthAndFlags & kLengthMask;
+    uint32_t pageRow = static_cast<uint32_t>(LittleEndian(field + 4, 4));
+    if (lengthAndFlags & kInlineFlag) {
+        const size_t here = fieldSize - kLongValueHeader;
+        return std::string(reinterpret_cast<const char*>(field) + kLongValueHeader, std::min(length, here));
+    }
+    if (lengthAndFlags & kSinglePageFlag) {
+        std::string_view row = LongValueRow(mdb, pageRow, shown);
+        return std::string(row.substr(0, std::min(length, row.size())));
+    }
+    // A chain of pages: each row opens with the page and row of the next part.
+    std::string value;
+    const size_t maxParts = length / 16 + 2;  // each part carries far more than 16 bytes; stops a loop
+    for (size_t parts = 0; value.size() < length; ++parts) {
+        if (pageRow == 0 || parts > maxParts) ThrowMdb(MdbFailure::Damaged, shown, "a long value's pages end early");
+        std::string_view row = LongValueRow(mdb, pageRow, shown);
+        if (row.size() < 4) ThrowMdb(MdbFailure::Damaged, shown, "a long value's page is empty");
+        pageRow = static_cast<uint32_t>(LittleEndian(reinterpret_cast<const unsigned char*>(row.data()), 4));
+        value.append(row.substr(4));
+    }
+    value.resize(length);
+    return value;
+}
+
+// A Decimal value: a sign byte, then a 128-bit whole number as four little-endian 32-bit words,
+// the most significant first.
+double DecimalValue(const unsigned char* p, int scale) {
+    // The value ends as a Double; a whole number of up to 15 digits is summed exactly.
+    double value = 0.0;
+    for (int word = 0; word < 4; ++word) value = value * 4294967296.0 + static_cast<double>(LittleEndian(p + 1 + 4 * word, 4));
+    // One division by an exact power of ten rounds once, so 1234567 with scale 3 gives 1234.567.
+    double divisor = 1.0;
+    for (int i = 0; i < scale && i < 28; ++i) divisor *= 10.0;
+    value /= divisor;
+    return (p[0] & 0x80) ? -value : value;
+}
+
+std::string GuidText(const unsigned char* p) {
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  static_cast<unsigned>(LittleEndian(p, 4)), static_cast<unsigned>(LittleEndian(p + 4, 2)),
+                  static_cast<unsigned>(LittleEndian(p + 6, 2)), p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]);
+    return text;
+}
+
+template <class T>
+T Raw(const unsigned char* p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);  // the file is little-endian, as is every host we build for
+    return value;
+}
+
+}  // namespace
+
+std::string DecodeText(MdbHandle* mdb, std::string_view stored) {
+    if (mdb->f->jet_version != MDB_VER_JET3) return Utf16ToUtf8(Utf16Units(stored));
+    // A code-page byte becomes at most three UTF-8 bytes (four for a double-byte code page pair).
+    std::string out(stored.size() * 4 + 16, '\0');
+    int written = mdb_unicode2ascii(mdb, stored.data(), stored.size(), out.data(), out.size() - 1);
+    out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+    return out;
+}
+
+Variant ReadFieldValue(MdbHandle* mdb, const MdbColumn& column, const MdbField& field, const std::string& shown) {
+    // A Yes/No column keeps its value in the row's null mask: "null" there means No.
+    if (column.col_type == MDB_BOOL) return Variant(!field.is_null);
+    if (field.is_null) return Variant::Null();
+    const auto* p = static_cast<const unsigned char*>(field.value);
+    const auto size = static_cast<size_t>(field.siz);
+    auto need = [&](size_t bytes) {
+        if (size < bytes || !p) ThrowMdb(MdbFailure::Damaged, shown, "a value of column '" + std::string(column.name) + "'");
+    };
+    switch (column.col_type) {
+        case MDB_BYTE:
+            need(1);
+            return Variant(static_cast<uint8_t>(p[0]));
+        case MDB_INT:
+            need(2);
+            return Variant(Raw<int16_t>(p));
+        case MDB_LONGINT:
+        case MDB_COMPLEX:
+            need(4);
+            return Variant(Raw<int32_t>(p));
+        case MDB_MONEY:
+            need(8);
+            return Variant(Currency{Raw<int64_t>(p)});
+        case MDB_FLOAT:
+            need(4);
+            return Variant(Raw<float>(p));
+        case MDB_DOUBLE:
+            need(8);
+            return Variant(Raw<double>(p));
+        case MDB_DATETIME:
+            need(8);
+            return Variant(Date{Raw<double>(p)});
+        case MDB_REPID:
+            need(16);
+            return Variant(GuidText(p));
+        case MDB_NUMERIC:
+            need(17);
+            // libmdb keeps the scale in the precision field.
+            return Variant(DecimalValue(p, column.col_prec));
+        case MDB_TEXT:
+            return Variant(DecodeText(mdb, std::string_view(reinterpret_cast<const char*>(p), size)));
+        case MDB_MEMO:
+            return Variant(DecodeText(mdb, ReadLongValue(mdb, p, size, shown)));
+        case MDB_OLE: {
+            std::string bytes = ReadLongValue(mdb, p, size, shown);
+            return Variant(Bytes(bytes.begin(), bytes.end()));
+        }
+        default:
+            break;
+    }
+    return Variant(Bytes(p, p + size));
+}
+
+}  // namespace cv::ado::mdb
