@@ -180,14 +180,21 @@ Variant SqliteCursor::Value(std::size_t index) const {
     return ReadValue(stmt_.get(), i, columns_[index].type);
 }
 
-SqliteInserter::SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, std::size_t columnCount)
-    : session_(std::move(session)), stmt_(std::move(stmt)), columnCount_(columnCount) {}
+SqliteInserter::SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, std::size_t columnCount,
+                               bool skipChecks)
+    : session_(std::move(session)), stmt_(std::move(stmt)), columnCount_(columnCount), skipChecks_(skipChecks) {}
 
 void SqliteInserter::Insert(const std::vector<Variant>& values) {
     sqlite3_stmt* stmt = stmt_.get();
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     for (size_t i = 0; i < columnCount_ && i < values.size(); ++i) BindValue(stmt, static_cast<int>(i + 1), values[i]);
+    // Checks go back on whatever the step does, so plain SQL after a refused row is checked.
+    struct ChecksOff {
+        SqliteSession& session;
+        explicit ChecksOff(SqliteSession& s, bool off) : session(s) { session.SetChecksOff(off); }
+        ~ChecksOff() { session.SetChecksOff(false); }
+    } checksOff(*session_, skipChecks_);
     Step(session_->Db(), stmt, session_->GetDialect());
     sqlite3_reset(stmt);
 }
