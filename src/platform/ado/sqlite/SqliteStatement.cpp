@@ -69,12 +69,14 @@ void BindValue(sqlite3_stmt* stmt, int index, const Variant& value) {
         case T::Date:
             sqlite3_bind_double(stmt, index, value.Get<Date>().serial);
             break;
-        case T::String:
-            BindText(stmt, index, value.Get<std::string>());
+        case T::String: {
+            const std::string& text = value.Get<std::string>();
+            sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
             break;
+        }
         case T::Binary: {
             const Bytes& bytes = value.Get<Bytes>();
-            sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
             break;
         }
     }
@@ -195,8 +197,16 @@ void SqliteInserter::Insert(const std::vector<Variant>& values) {
         explicit ChecksOff(SqliteSession& s, bool off) : session(s) { session.SetChecksOff(off); }
         ~ChecksOff() { session.SetChecksOff(false); }
     } checksOff(*session_, skipChecks_);
+    // Texts and blobs are bound without a copy (see BindValue); they are let go before the values
+    // they point into can change.
+    struct Unbind {
+        sqlite3_stmt* stmt;
+        ~Unbind() {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } unbind{stmt};
     Step(session_->Db(), stmt, session_->GetDialect());
-    sqlite3_reset(stmt);
 }
 
 }  // namespace cv::ado::sqlite

@@ -43,7 +43,8 @@ private:
 };
 
 // Values in and out of SQLite: dates as serial numbers, currency in units read back to exact
-// ten-thousandths, truth values as -1/0.
+// ten-thousandths, truth values as -1/0. Texts and blobs are bound without a copy: the value must
+// stay unchanged until the statement has been stepped and reset.
 void BindValue(sqlite3_stmt* stmt, int index, const Variant& value);
 Variant ReadValue(sqlite3_stmt* stmt, int index, int adoType);
 
