@@ -18,7 +18,9 @@ void ChecksOffFunction(sqlite3_context* context, int, sqlite3_value**) {
 }  // namespace
 
 SqliteSession::SqliteSession(DatabaseHandle db, Dialect dialect)
-    : db_(std::move(db)), dialect_(dialect), catalog_(db_.get(), dialect) {
+    : db_(std::move(db)),
+      dialect_(dialect),
+      catalog_(db_.get(), dialect, [this](const std::string& sql) { LogStatement(sql); }) {
     // Not deterministic (its answer changes between statements), but harmless to call from a
     // trigger: it only reads the flag.
     sqlite3_create_function_v2(db_.get(), std::string(meta::kChecksOffFunction).c_str(), 0,
@@ -79,6 +81,7 @@ std::unique_ptr<engine::RowInserter> SqliteSession::PrepareInsert(const std::str
     if (columns.empty()) sql = "INSERT INTO " + QuoteName(table) + " DEFAULT VALUES";
     // The caller hands in values that passed field assignment; where that enforces every insert
     // rule of the table, the trigger would only check them a second time.
+    LogStatement(sql);
     const bool checked = columns.empty() || !meta::InsertRulesCover(db_.get(), table, columns, dialect_);
     return std::make_unique<SqliteInserter>(shared_from_this(), Prepare(db_.get(), sql, dialect_), columns.size(),
                                             !checked);
