@@ -74,24 +74,15 @@ private:
 // Assigns a value the way the copy insists on it: a value that does not convert is replaced by the
 // empty text, one that breaks a column rule by the failure default; a second refusal is ignored.
 // Returns what the field finally holds for this row (Empty when nothing was assigned).
+// Refusals are expected by the thousand in a large copy, so assignment here reports them without
+// raising.
 Variant AssignField(ado::Field& field, const Variant& value, const Variant& failureDefault) {
     static const Variant emptyText("");
-    try {
-        field.SetValue(value);
-        return value;
-    } catch (const ComError& error) {
-        const Variant* second = nullptr;
-        if (error.Number() == err::kErrorsOccurred) second = &emptyText;
-        else if (error.Number() == err::kIntegrityViolation) second = &failureDefault;
-        // Assignment is deterministic: the value just refused would be refused again.
-        if (second && !(*second == value)) {
-            try {
-                field.SetValue(*second);
-                return *second;
-            } catch (const ComError&) {
-            }
-        }
-    }
+    const ado::Refusal refusal = field.TrySetValue(value);
+    if (refusal == ado::Refusal::None) return value;
+    const Variant* second = refusal == ado::Refusal::DoesNotFit ? &emptyText : &failureDefault;
+    // Assignment is deterministic: the value just refused would be refused again.
+    if (!(*second == value) && field.TrySetValue(*second) == ado::Refusal::None) return *second;
     return Variant();
 }
 

@@ -58,6 +58,7 @@ void Connection::Open(std::string_view connectionString, std::string_view user, 
         request.password = password.empty() ? properties.GetOr("Password", "") : std::string(password);
         request.properties = std::move(properties);
         session_ = OpenEngineSession(request);
+        session_->SetStatementLog(statementLog_);
         errors_->clear();
     } catch (const ComError&) {
         RecordFailureAndRethrow(*errors_);

@@ -53,7 +53,10 @@ public:
 
     // Hears the text of every statement Execute runs, before it runs (an audit log of the SQL
     // side); row values of prepared inserts never pass through here.
-    void SetStatementLog(std::function<void(const std::string&)> log) { statementLog_ = std::move(log); }
+    void SetStatementLog(std::function<void(const std::string&)> log) {
+        statementLog_ = std::move(log);
+        if (session_) session_->SetStatementLog(statementLog_);
+    }
 
     // The provider errors of the last failure (cleared by the next successful Open or Execute).
     const std::vector<ProviderError>& Errors() const { return *errors_; }

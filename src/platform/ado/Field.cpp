@@ -10,4 +10,10 @@ void Field::SetValue(const Variant& value) {
     assigned_ = true;
 }
 
+Refusal Field::TrySetValue(const Variant& value) {
+    const Refusal refusal = TryConvertForField(value, info_, value_);
+    if (refusal == Refusal::None) assigned_ = true;
+    return refusal;
+}
+
 }  // namespace cv::ado

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ado/ColumnInfo.h"
+#include "platform/ado/FieldAssignment.h"
 #include "platform/variant/Variant.h"
 
 namespace cv::ado {
@@ -25,6 +26,9 @@ public:
     // it does not convert or fit and 0x80040E2F when it breaks a column rule. A refused value
     // leaves the field as it was.
     void SetValue(const Variant& value);
+    // The same assignment without raising, for bulk copies that expect refusals: what refused
+    // the value, Refusal::None when the field took it.
+    Refusal TrySetValue(const Variant& value);
     Field& operator=(const Variant& value) {
         SetValue(value);
         return *this;

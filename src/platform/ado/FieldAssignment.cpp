@@ -1,6 +1,7 @@
 #include "platform/ado/FieldAssignment.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "platform/ComError.h"
@@ -10,12 +11,8 @@ namespace cv::ado {
 
 namespace {
 
-[[noreturn]] void DoesNotFit() {
-    throw ComError(err::kErrorsOccurred, "Multiple-step operation generated errors. Check each status value.");
-}
-
-[[noreturn]] void BreaksRule(const ColumnInfo& column, const std::string& what) {
-    throw ComError(err::kIntegrityViolation, "The value of field '" + column.name + "' " + what + ".");
+ComError DoesNotFitError() {
+    return ComError(err::kErrorsOccurred, "Multiple-step operation generated errors. Check each status value.");
 }
 
 // Characters of a UTF-8 text (what a defined size counts).
@@ -31,37 +28,57 @@ constexpr double kFirstTimeStamp = -53690.0;  // 1753-01-01
 constexpr double kFirstJetDate = -657434.0;   // 0100-01-01
 constexpr double kLastDate = 2958465.999988426;  // 9999-12-31 23:59:59
 
-Variant Convert(const Variant& value, const ColumnInfo& column) {
-    switch (column.type) {
+bool IsNumberOrDateType(int adoType) {
+    switch (adoType) {
         case type::kUnsignedTinyInt:
-            return value.CByte();
         case type::kSmallInt:
-            return value.CInt();
         case type::kInteger:
-            return value.CLng();
-        case type::kBigInt: {
-            double d = value.CDbl();
-            if (std::fabs(d) > 9.2e18) DoesNotFit();
-            return std::nearbyint(d);
-        }
+        case type::kBigInt:
         case type::kSingle:
-            return value.CSng();
         case type::kDouble:
         case type::kNumeric:
         case type::kDecimal:
-            return value.CDbl();
         case type::kCurrency:
-            return value.CCur();
         case type::kBoolean:
-            return value.CBool();
+            return true;
+        default:
+            return IsDateType(adoType);
+    }
+}
+
+// The value converted for the column; nullopt when it does not fit. The Variant conversions raise
+// when a value does not convert at all; the checks of this function itself do not.
+std::optional<Variant> Convert(const Variant& value, const ColumnInfo& column) {
+    switch (column.type) {
+        case type::kUnsignedTinyInt:
+            return Variant(value.CByte());
+        case type::kSmallInt:
+            return Variant(value.CInt());
+        case type::kInteger:
+            return Variant(value.CLng());
+        case type::kBigInt: {
+            double d = value.CDbl();
+            if (std::fabs(d) > 9.2e18) return std::nullopt;
+            return Variant(std::nearbyint(d));
+        }
+        case type::kSingle:
+            return Variant(value.CSng());
+        case type::kDouble:
+        case type::kNumeric:
+        case type::kDecimal:
+            return Variant(value.CDbl());
+        case type::kCurrency:
+            return Variant(value.CCur());
+        case type::kBoolean:
+            return Variant(value.CBool());
         case type::kDate:
         case type::kDBDate:
         case type::kDBTime:
         case type::kDBTimeStamp: {
             Date date = value.CDate();
             double first = column.type == type::kDate ? kFirstJetDate : kFirstTimeStamp;
-            if (date.serial < first || date.serial > kLastDate) DoesNotFit();
-            return date;
+            if (date.serial < first || date.serial > kLastDate) return std::nullopt;
+            return Variant(date);
         }
         default:
             break;
@@ -69,40 +86,91 @@ Variant Convert(const Variant& value, const ColumnInfo& column) {
     if (IsBinaryType(column.type)) {
         if (value.type() == Variant::Type::Binary) return value;
         std::string text = value.CStr();
-        return Bytes(text.begin(), text.end());
+        return Variant(Bytes(text.begin(), text.end()));
+    }
+    if (value.type() == Variant::Type::String) {
+        // Checked before copying: most texts arrive as texts.
+        const std::string& text = value.Get<std::string>();
+        if (IsTextType(column.type) && !IsLongTextType(column.type) && column.definedSize > 0 &&
+            CharacterCount(text) > static_cast<size_t>(column.definedSize))
+            return std::nullopt;
+        return value;
     }
     std::string text = value.CStr();
     if (IsTextType(column.type) && !IsLongTextType(column.type) && column.definedSize > 0 &&
         CharacterCount(text) > static_cast<size_t>(column.definedSize))
-        DoesNotFit();
-    return text;
+        return std::nullopt;
+    return Variant(std::move(text));
 }
 
 }  // namespace
 
-void CheckColumnRules(const Variant& value, const ColumnInfo& column, bool assigned) {
+const char* BrokenColumnRule(const Variant& value, const ColumnInfo& column, bool assigned) {
     const bool missing = value.IsNull() || value.IsEmpty();
     if (missing && !column.nullable && !(column.autoIncrement && !assigned))
-        BreaksRule(column, "cannot be Null (the field is required)");
+        return "cannot be Null (the field is required)";
     if (!missing && value.type() == Variant::Type::String && value.Get<std::string>().empty() &&
         IsTextType(column.type) && column.allowZeroLength.has_value() && !*column.allowZeroLength)
-        BreaksRule(column, "cannot be a zero-length string");
+        return "cannot be a zero-length string";
+    return nullptr;
+}
+
+ComError ColumnRuleError(const ColumnInfo& column, const char* rule) {
+    return ComError(err::kIntegrityViolation, "The value of field '" + column.name + "' " + rule + ".");
+}
+
+void CheckColumnRules(const Variant& value, const ColumnInfo& column, bool assigned) {
+    if (const char* rule = BrokenColumnRule(value, column, assigned)) throw ColumnRuleError(column, rule);
+}
+
+namespace {
+
+// The conversion with the reason for a refusal: rule (when given) gets the broken rule's text.
+Refusal Assign(const Variant& value, const ColumnInfo& column, Variant& out, const char** rule) {
+    auto breaks = [&](const Variant& checked) {
+        const char* broken = BrokenColumnRule(checked, column, true);
+        if (broken && rule) *rule = broken;
+        return broken != nullptr;
+    };
+    if (value.IsNull() || value.IsEmpty()) {
+        if (breaks(value)) return Refusal::BreaksRule;
+        out = Variant::Null();
+        return Refusal::None;
+    }
+    // An empty text is no number, date or truth value; known here without asking the conversion
+    // to raise (the copy gives one for every missing value it could not default).
+    if (value.type() == Variant::Type::String && value.Get<std::string>().empty() && IsNumberOrDateType(column.type))
+        return Refusal::DoesNotFit;
+    std::optional<Variant> converted;
+    try {
+        converted = Convert(value, column);
+    } catch (const ComError&) {
+        return Refusal::DoesNotFit;
+    }
+    if (!converted) return Refusal::DoesNotFit;
+    if (breaks(*converted)) return Refusal::BreaksRule;
+    out = std::move(*converted);
+    return Refusal::None;
+}
+
+}  // namespace
+
+Refusal TryConvertForField(const Variant& value, const ColumnInfo& column, Variant& out) {
+    return Assign(value, column, out, nullptr);
 }
 
 Variant ConvertForField(const Variant& value, const ColumnInfo& column) {
-    if (value.IsNull() || value.IsEmpty()) {
-        CheckColumnRules(value, column, true);
-        return Variant::Null();
-    }
     Variant converted;
-    try {
-        converted = Convert(value, column);
-    } catch (const ComError& error) {
-        if (error.Number() == err::kIntegrityViolation) throw;
-        DoesNotFit();
+    const char* rule = nullptr;
+    switch (Assign(value, column, converted, &rule)) {
+        case Refusal::None:
+            return converted;
+        case Refusal::DoesNotFit:
+            throw DoesNotFitError();
+        case Refusal::BreaksRule:
+            break;
     }
-    CheckColumnRules(converted, column, true);
-    return converted;
+    throw ColumnRuleError(column, rule);
 }
 
 }  // namespace cv::ado

@@ -147,14 +147,19 @@ void Recordset::Update() {
     if (!adding_) return;
     // The row is given up whatever happens: a refused row is not retried.
     adding_ = false;
-    std::vector<Variant> values;
-    values.reserve(fields_.Count());
-    try {
-        for (const auto& field : fields_) {
-            CheckColumnRules(field.Value(), field.Info(), field.Assigned());
-            values.push_back(field.Assigned() ? field.Value() : Variant());
+    values_.resize(fields_.Count());
+    size_t i = 0;
+    for (const auto& field : fields_) {
+        // A broken rule is recorded and raised once, without a throw to catch and raise again.
+        if (const char* rule = BrokenColumnRule(field.Value(), field.Info(), field.Assigned())) {
+            ComError error = ColumnRuleError(field.Info(), rule);
+            *errors_ = {ProviderError{error.Number(), error.Description(), {}, 0}};
+            throw error;
         }
-        inserter_->Insert(values);
+        values_[i++] = field.Assigned() ? field.Value() : Variant();
+    }
+    try {
+        inserter_->Insert(values_);
         if (recordCount_) ++*recordCount_;
     } catch (const ComError&) {
         Fail();

@@ -60,6 +60,7 @@ private:
     std::shared_ptr<std::vector<ProviderError>> errors_;  // the connection's error collection
     std::unique_ptr<engine::Cursor> cursor_;
     std::unique_ptr<engine::RowInserter> inserter_;
+    std::vector<Variant> values_;  // the new row as the inserter takes it, kept to reuse its storage
     std::string source_;
     ado::Fields fields_;
     std::optional<int32_t> recordCount_;

@@ -14,8 +14,9 @@ public:
     virtual ~RowInserter() = default;
 
     // Inserts one row. values[i] belongs to the i-th column the inserter was prepared for and has
-    // already been converted to that column's type; Empty means "not assigned" and leaves the
-    // column to the engine (an autoincrement column numbers the row).
+    // already been converted to that column's type and passed its column rules in field
+    // assignment (an engine may skip checking them again); Empty means "not assigned" and leaves
+    // the column to the engine (an autoincrement column numbers the row).
     virtual void Insert(const std::vector<Variant>& values) = 0;
 };
 

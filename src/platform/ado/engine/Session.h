@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,7 +18,16 @@ namespace cv::ado::engine {
 // Every method raises ProviderFailure (numbers from the engine's error table) on failure.
 class Session {
 public:
+    using StatementLog = std::function<void(const std::string&)>;
+
     virtual ~Session() = default;
+
+    // Hears the statements an engine runs on its own: those that carry out catalogue changes, and
+    // each insert it prepares, once, as text with ? where the values go (never a value).
+    void SetStatementLog(StatementLog log) { statementLog_ = std::move(log); }
+    void LogStatement(const std::string& sql) const {
+        if (statementLog_) statementLog_(sql);
+    }
 
     // Writes an identifier into SQL text of this engine: "[name]" as our SQL is written, with a
     // form that keeps a name holding "]" a single identifier that cannot end early.
@@ -47,6 +57,9 @@ public:
     virtual void CommitTransaction() {}
     virtual void RollbackTransaction() {}
     virtual bool InTransaction() const { return false; }
+
+private:
+    StatementLog statementLog_;
 };
 
 }  // namespace cv::ado::engine

@@ -54,6 +54,28 @@ std::string SqliteCatalog::RequireTable(const std::string& name) {
     return *stored;
 }
 
+void SqliteCatalog::RunTableStatement(const std::string& sql) {
+    sqlite::Run(db_, sql, dialect_);
+    if (logging_ && log_) log_(sql);
+}
+
+namespace {
+
+// Marks the span of one catalogue method, so that its table statements are logged.
+class LoggingSpan {
+public:
+    explicit LoggingSpan(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~LoggingSpan() { flag_ = was_; }
+    LoggingSpan(const LoggingSpan&) = delete;
+    LoggingSpan& operator=(const LoggingSpan&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
+}  // namespace
+
 std::vector<TableInfo> SqliteCatalog::Tables() { return meta::ReadTables(db_, dialect_); }
 
 std::vector<ColumnInfo> SqliteCatalog::Columns(const std::string& table) {
@@ -78,7 +100,7 @@ void SqliteCatalog::CreateTable(const std::string& name, const std::vector<DdlCo
     for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + ColumnDefinition(columns[i]);
     for (const auto& constraint : constraints) sql += ", " + constraint;
     sql += ")";
-    sqlite::Run(db_, sql, dialect_);
+    RunTableStatement(sql);
     for (const auto& column : columns) meta::WriteColumn(db_, name, column.info, dialect_);
     meta::RebuildRules(db_, name, dialect_);
     transaction.Commit();
@@ -90,7 +112,7 @@ void SqliteCatalog::AddColumns(const std::string& tableName, const std::vector<D
     meta::EnsureTables(db_, dialect_);
     meta::DropRules(db_, table, dialect_);
     for (const auto& column : columns) {
-        sqlite::Run(db_, "ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + ColumnDefinition(column), dialect_);
+        RunTableStatement("ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + ColumnDefinition(column));
         meta::WriteColumn(db_, table, column.info, dialect_);
         if (column.info.autoIncrement) meta::NumberExistingRows(db_, table, column.info.name, dialect_);
     }
@@ -106,39 +128,45 @@ void SqliteCatalog::DropTable(const std::string& name, bool ifExists) {
     if (!stored && ifExists) return;
     const std::string table = RequireTable(name);
     Transaction transaction(db_, dialect_);
-    sqlite::Run(db_, "DROP TABLE " + QuoteName(table), dialect_);
+    RunTableStatement("DROP TABLE " + QuoteName(table));
     meta::ForgetTable(db_, table, dialect_);
     transaction.Commit();
 }
 
 void SqliteCatalog::AppendTable(const std::string& name, const std::vector<ColumnInfo>& columns) {
+    LoggingSpan span(logging_);
     std::vector<DdlColumn> ddl;
     for (const auto& column : columns) ddl.push_back(ToDdlColumn(column, dialect_));
     CreateTable(name, ddl, {});
 }
 
-void SqliteCatalog::DeleteTable(const std::string& name) { DropTable(name, false); }
+void SqliteCatalog::DeleteTable(const std::string& name) {
+    LoggingSpan span(logging_);
+    DropTable(name, false);
+}
 
 void SqliteCatalog::AppendColumn(const std::string& table, const ColumnInfo& column) {
+    LoggingSpan span(logging_);
     AddColumns(table, {ToDdlColumn(column, dialect_)});
 }
 
 void SqliteCatalog::DeleteColumn(const std::string& tableName, const std::string& column) {
+    LoggingSpan span(logging_);
     const std::string table = RequireTable(tableName);
     Transaction transaction(db_, dialect_);
     meta::DropRules(db_, table, dialect_);
-    sqlite::Run(db_, "ALTER TABLE " + QuoteName(table) + " DROP COLUMN " + QuoteName(column), dialect_);
+    RunTableStatement("ALTER TABLE " + QuoteName(table) + " DROP COLUMN " + QuoteName(column));
     meta::ForgetColumn(db_, table, column, dialect_);
     meta::RebuildRules(db_, table, dialect_);
     transaction.Commit();
 }
 
 void SqliteCatalog::RenameColumn(const std::string& tableName, const std::string& from, const std::string& to) {
+    LoggingSpan span(logging_);
     const std::string table = RequireTable(tableName);
     Transaction transaction(db_, dialect_);
     meta::DropRules(db_, table, dialect_);
-    sqlite::Run(db_, "ALTER TABLE " + QuoteName(table) + " RENAME COLUMN " + QuoteName(from) + " TO " + QuoteName(to),
-                dialect_);
+    RunTableStatement("ALTER TABLE " + QuoteName(table) + " RENAME COLUMN " + QuoteName(from) + " TO " + QuoteName(to));
     meta::RenameColumn(db_, table, from, to, dialect_);
     meta::RebuildRules(db_, table, dialect_);
     transaction.Commit();

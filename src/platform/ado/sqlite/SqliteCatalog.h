@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@ namespace cv::ado::sqlite {
 // runs in a savepoint so the table, its metadata and its rule triggers change together.
 class SqliteCatalog : public engine::SchemaCatalog {
 public:
-    SqliteCatalog(sqlite3* db, Dialect dialect) : db_(db), dialect_(dialect) {}
+    // log hears the table statements run for the catalogue methods (not for DDL given to Execute,
+    // whose own text is logged where it is run).
+    SqliteCatalog(sqlite3* db, Dialect dialect, std::function<void(const std::string&)> log = {})
+        : db_(db), dialect_(dialect), log_(std::move(log)) {}
 
     std::vector<TableInfo> Tables() override;
     std::vector<ColumnInfo> Columns(const std::string& table) override;
@@ -36,9 +40,13 @@ private:
     void AddColumns(const std::string& table, const std::vector<DdlColumn>& columns);
     void DropTable(const std::string& name, bool ifExists);
     std::string RequireTable(const std::string& name);
+    // Runs a statement that changes a table, logging it when a catalogue method asked for it.
+    void RunTableStatement(const std::string& sql);
 
     sqlite3* db_;
     Dialect dialect_;
+    std::function<void(const std::string&)> log_;
+    bool logging_ = false;  // inside a catalogue method
 };
 
 // A column of the catalogue's ColumnInfo as DDL (normalised: type traits, Jet defaults).

@@ -76,6 +76,17 @@ DatabaseHandle OpenHandle(const std::string& hostPath, const std::string& shown,
     return db;
 }
 
+// A target file whose rule triggers predate the switch still works as it is (its triggers always check);
+// rebuilding them only makes prepared inserts faster, so a file that cannot be changed now (busy,
+// read-only) is opened all the same.
+void UpgradeRulesIfWritable(sqlite3* db, Dialect dialect) {
+    if (sqlite3_db_readonly(db, "main") != 0) return;
+    try {
+        meta::UpgradeRules(db, dialect);
+    } catch (const ComError&) {
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& request, Dialect dialect) {
@@ -97,6 +108,7 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
     DatabaseHandle db = OpenHandle(path, shown, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, dialect);
     // Every row the copy saves is its own transaction; the write-ahead log keeps that affordable.
     sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    UpgradeRulesIfWritable(db.get(), dialect);
     return std::make_shared<SqliteSession>(std::move(db), dialect);
 }
 

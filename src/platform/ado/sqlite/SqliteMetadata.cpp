@@ -26,6 +26,35 @@ std::string JetTableType(std::string_view name) {
     return "TABLE";
 }
 
+bool SameNameNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
+// The types whose field assignment converts every value to the storage class the rule triggers
+// test for, and checks the ranges they test: numbers, dates and truth values become numbers in
+// range, texts are measured against their size. Any other type keeps its trigger checks.
+bool AssignmentEnforcesRules(int adoType) {
+    switch (adoType) {
+        case type::kUnsignedTinyInt:
+        case type::kSmallInt:
+        case type::kInteger:
+        case type::kBigInt:
+        case type::kSingle:
+        case type::kDouble:
+        case type::kNumeric:
+        case type::kDecimal:
+        case type::kCurrency:
+        case type::kBoolean:
+        case type::kDate:
+        case type::kDBDate:
+        case type::kDBTime:
+        case type::kDBTimeStamp:
+            return true;
+        default:
+            return IsTextType(adoType) || IsBinaryType(adoType);
+    }
+}
+
 std::string TriggerName(std::string_view kind, std::string_view table) {
     return QuoteName(std::string("__cv_") + std::string(kind) + "_" + std::string(table));
 }
@@ -235,12 +264,53 @@ void RebuildRules(sqlite3* db, std::string_view table, Dialect dialect) {
         }
     }
     const std::string on = " ON " + QuoteName(table) + " BEGIN";
+    // Rows that come through a prepared insert have passed the same rules in field assignment;
+    // the inserter switches the connection's checks off around them (see SqliteInserter).
+    const std::string unlessChecked = " ON " + QuoteName(table) + " WHEN NOT " + std::string(kChecksOffFunction) + "() BEGIN";
     if (!insertChecks.empty())
-        Run(db, "CREATE TRIGGER " + TriggerName("ins", table) + " BEFORE INSERT" + on + insertChecks + " END", dialect);
+        Run(db, "CREATE TRIGGER " + TriggerName("ins", table) + " BEFORE INSERT" + unlessChecked + insertChecks + " END",
+            dialect);
     if (!updateChecks.empty())
         Run(db, "CREATE TRIGGER " + TriggerName("upd", table) + " BEFORE UPDATE" + on + updateChecks + " END", dialect);
     if (!counters.empty())
         Run(db, "CREATE TRIGGER " + TriggerName("cnt", table) + " AFTER INSERT" + on + counters + " END", dialect);
+}
+
+bool InsertRulesCover(sqlite3* db, std::string_view table, const std::vector<ColumnInfo>& inserted, Dialect dialect) {
+    for (const auto& c : ReadColumns(db, table, dialect)) {
+        if (RuleChecks(table, c, true, dialect).empty()) continue;
+        if (!AssignmentEnforcesRules(c.type)) return false;
+        auto same = std::find_if(inserted.begin(), inserted.end(), [&](const ColumnInfo& given) {
+            const std::string& name = given.baseColumn.empty() ? given.name : given.baseColumn;
+            return SameNameNoCase(name, c.name) && given.type == c.type && given.definedSize == c.definedSize &&
+                   given.nullable == c.nullable && given.autoIncrement == c.autoIncrement &&
+                   given.allowZeroLength == c.allowZeroLength;
+        });
+        if (same == inserted.end()) return false;
+    }
+    return true;
+}
+
+void UpgradeRules(sqlite3* db, Dialect dialect) {
+    std::vector<std::string> tables;
+    {
+        auto stmt = Prepare(db,
+                            "SELECT tbl_name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '\\_\\_cv\\_ins\\_%' "
+                            "ESCAPE '\\' AND instr(sql, ?) = 0",
+                            dialect);
+        BindText(stmt.get(), 1, kChecksOffFunction);
+        while (Step(db, stmt.get(), dialect))
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+    }
+    if (tables.empty()) return;
+    Run(db, "SAVEPOINT cv_upgrade_rules", dialect);
+    try {
+        for (const auto& table : tables) RebuildRules(db, table, dialect);
+        Run(db, "RELEASE cv_upgrade_rules", dialect);
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK TO cv_upgrade_rules; RELEASE cv_upgrade_rules", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 void NumberExistingRows(sqlite3* db, std::string_view table, std::string_view column, Dialect dialect) {

@@ -42,6 +42,16 @@ void RenameColumn(sqlite3* db, std::string_view table, std::string_view from, st
 // autoincrement columns; rebuilt after every change of the table's columns.
 void DropRules(sqlite3* db, std::string_view table, Dialect dialect);
 void RebuildRules(sqlite3* db, std::string_view table, Dialect dialect);
+// The SQL function the insert rule triggers consult: while it returns 1 on a connection, that
+// connection's inserts skip the rule checks (the autoincrement numbering still runs).
+inline constexpr std::string_view kChecksOffFunction = "cv_checks_off";
+// Whether an insert of these columns (as described by field assignment) passes every insert rule
+// of the table in field assignment already: each column with a rule is among them, described
+// alike, and of a type whose assignment enforces that rule.
+bool InsertRulesCover(sqlite3* db, std::string_view table, const std::vector<ColumnInfo>& inserted, Dialect dialect);
+// Rebuilds insert rule triggers written before they could be switched off, so that older files
+// get the faster prepared inserts too.
+void UpgradeRules(sqlite3* db, Dialect dialect);
 // Numbers the existing rows of a newly added autoincrement column.
 void NumberExistingRows(sqlite3* db, std::string_view table, std::string_view column, Dialect dialect);
 

@@ -2,14 +2,30 @@
 
 #include "platform/ado/sqlite/SqliteCall.h"
 #include "platform/ado/sqlite/SqliteDdl.h"
+#include "platform/ado/sqlite/SqliteMetadata.h"
 #include "platform/ado/sqlite/SqlitePassword.h"
 #include "platform/ado/sqlite/SqliteSqlText.h"
 #include "platform/ado/sqlite/SqliteStatement.h"
 
 namespace cv::ado::sqlite {
 
+namespace {
+
+void ChecksOffFunction(sqlite3_context* context, int, sqlite3_value**) {
+    sqlite3_result_int(context, *static_cast<const bool*>(sqlite3_user_data(context)) ? 1 : 0);
+}
+
+}  // namespace
+
 SqliteSession::SqliteSession(DatabaseHandle db, Dialect dialect)
-    : db_(std::move(db)), dialect_(dialect), catalog_(db_.get(), dialect) {}
+    : db_(std::move(db)),
+      dialect_(dialect),
+      catalog_(db_.get(), dialect, [this](const std::string& sql) { LogStatement(sql); }) {
+    // Not deterministic (its answer changes between statements), but harmless to call from a
+    // trigger: it only reads the flag.
+    sqlite3_create_function_v2(db_.get(), std::string(meta::kChecksOffFunction).c_str(), 0,
+                               SQLITE_UTF8 | SQLITE_INNOCUOUS, &checksOff_, ChecksOffFunction, nullptr, nullptr, nullptr);
+}
 
 std::string SqliteSession::QuoteIdentifier(std::string_view name) const {
     // SQLite reads [..] up to the first "]" and has no way to escape one inside brackets, so a name
@@ -63,7 +79,12 @@ std::unique_ptr<engine::RowInserter> SqliteSession::PrepareInsert(const std::str
     }
     std::string sql = "INSERT INTO " + QuoteName(table) + " (" + names + ") VALUES (" + marks + ")";
     if (columns.empty()) sql = "INSERT INTO " + QuoteName(table) + " DEFAULT VALUES";
-    return std::make_unique<SqliteInserter>(shared_from_this(), Prepare(db_.get(), sql, dialect_), columns.size());
+    // The caller hands in values that passed field assignment; where that enforces every insert
+    // rule of the table, the trigger would only check them a second time.
+    LogStatement(sql);
+    const bool checked = columns.empty() || !meta::InsertRulesCover(db_.get(), table, columns, dialect_);
+    return std::make_unique<SqliteInserter>(shared_from_this(), Prepare(db_.get(), sql, dialect_), columns.size(),
+                                            !checked);
 }
 
 bool SqliteSession::BeginTransaction() {

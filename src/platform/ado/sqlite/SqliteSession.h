@@ -31,12 +31,15 @@ public:
     bool InTransaction() const override;
 
     sqlite3* Db() const { return db_.get(); }
+    // While on, inserts on this connection skip the insert rule triggers (see PrepareInsert).
+    void SetChecksOff(bool off) { checksOff_ = off; }
     Dialect GetDialect() const { return dialect_; }
 
 private:
     // The statement in SQLite's SQL; DDL of ours is carried out here and gives nullopt.
     std::optional<std::string> TranslateOrRunDdl(const std::string& sql);
 
+    bool checksOff_ = false;  // read by the SQL function the rule triggers consult; outlives db_
     DatabaseHandle db_;
     Dialect dialect_;
     SqliteCatalog catalog_;

@@ -27,20 +27,24 @@ private:
     bool typed_ = false;
 };
 
-// INSERT INTO table (columns) VALUES (?, ...), prepared once and bound per row.
+// INSERT INTO table (columns) VALUES (?, ...), prepared once and bound per row. With skipChecks,
+// each insert runs with the connection's rule checks off (values already passed them).
 class SqliteInserter : public engine::RowInserter {
 public:
-    SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, std::size_t columnCount);
+    SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, std::size_t columnCount,
+                   bool skipChecks);
     void Insert(const std::vector<Variant>& values) override;
 
 private:
     std::shared_ptr<SqliteSession> session_;
     StatementHandle stmt_;
     std::size_t columnCount_;
+    bool skipChecks_;
 };
 
 // Values in and out of SQLite: dates as serial numbers, currency in units read back to exact
-// ten-thousandths, truth values as -1/0.
+// ten-thousandths, truth values as -1/0. Texts and blobs are bound without a copy: the value must
+// stay unchanged until the statement has been stepped and reset.
 void BindValue(sqlite3_stmt* stmt, int index, const Variant& value);
 Variant ReadValue(sqlite3_stmt* stmt, int index, int adoType);
 
