@@ -1,29 +1,11 @@
 #include "platform/ado/Catalog.h"
 
-#include <cctype>
-
+#include "platform/ado/CollectionLookup.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/Connection.h"
 
 namespace cv::ado {
-
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-[[noreturn]] void NotFound() {
-    throw ComError(err::kItemNotFound,
-                   "Item cannot be found in the collection corresponding to the requested name or ordinal.");
-}
-
-}  // namespace
 
 void Tables::Bind(std::shared_ptr<engine::Session> session) {
     session_ = std::move(session);
@@ -41,7 +23,7 @@ void Tables::Refresh() {
 }
 
 Table& Tables::Item(std::size_t index) {
-    if (index >= items_.size()) NotFound();
+    if (index >= items_.size()) ThrowItemNotFound();
     return items_[index];
 }
 
@@ -53,7 +35,7 @@ Table* Tables::Find(std::string_view name) {
 
 Table& Tables::Item(std::string_view name) {
     if (Table* table = Find(name)) return *table;
-    NotFound();
+    ThrowItemNotFound();
 }
 
 void Tables::Append(Table table) {
@@ -68,7 +50,7 @@ void Tables::Append(Table table) {
 
 void Tables::Delete(std::string_view name) {
     Table* table = Find(name);
-    if (!table) NotFound();
+    if (!table) ThrowItemNotFound();
     if (session_) session_->Catalog().DeleteTable(table->Name());
     Refresh();
 }

@@ -1,23 +1,10 @@
 #include "platform/ado/Column.h"
 
-#include <cctype>
-
+#include "platform/ado/CollectionLookup.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ComError.h"
 
 namespace cv::ado {
-
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-}  // namespace
 
 Column::Column(std::string name, int adoType, int32_t definedSize) {
     info_.name = std::move(name);

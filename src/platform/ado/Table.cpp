@@ -1,32 +1,14 @@
 #include "platform/ado/Table.h"
 
 #include <algorithm>
-#include <cctype>
-
+#include "platform/ado/CollectionLookup.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ComError.h"
 
 namespace cv::ado {
 
-namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-[[noreturn]] void NotFound() {
-    throw ComError(err::kItemNotFound,
-                   "Item cannot be found in the collection corresponding to the requested name or ordinal.");
-}
-
-}  // namespace
-
 Column& Columns::Item(std::size_t index) {
-    if (index >= items_.size()) NotFound();
+    if (index >= items_.size()) ThrowItemNotFound();
     return items_[index];
 }
 
@@ -38,7 +20,7 @@ Column* Columns::Find(std::string_view name) {
 
 Column& Columns::Item(std::string_view name) {
     if (Column* column = Find(name)) return *column;
-    NotFound();
+    ThrowItemNotFound();
 }
 
 void Columns::Append(Column column) {
@@ -57,7 +39,7 @@ void Columns::Append(std::string name, int adoType, int32_t definedSize) {
 
 void Columns::Delete(std::string_view name) {
     Column* column = Find(name);
-    if (!column) NotFound();
+    if (!column) ThrowItemNotFound();
     if (session_) session_->Catalog().DeleteColumn(table_, column->Name());
     items_.erase(items_.begin() + (column - items_.data()));
 }

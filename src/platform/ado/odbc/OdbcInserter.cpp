@@ -1,20 +1,11 @@
 #include "platform/ado/odbc/OdbcInserter.h"
 
+#include "platform/ado/CollectionLookup.h"
 #include "platform/ado/odbc/OdbcCall.h"
 #include "platform/ado/odbc/OdbcSession.h"
 #include "platform/ado/odbc/OdbcValues.h"
 
 namespace cv::ado::odbc {
-
-namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 std::string InsertSql(const OdbcSession& session, const std::string& table, const std::vector<ColumnInfo>& columns,
                       const std::vector<bool>& assigned) {

@@ -1,7 +1,6 @@
 #include "platform/ado/sqlite/SqliteCatalog.h"
 
-#include <cctype>
-
+#include "platform/ado/CollectionLookup.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/ProviderError.h"
 #include "platform/ado/sqlite/SqliteCall.h"
@@ -12,14 +11,6 @@
 namespace cv::ado::sqlite {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string ColumnDefinition(const DdlColumn& column) {
     return QuoteName(column.info.name) + " " + std::string(TraitsOf(column.info.type).storage) + column.extra;
