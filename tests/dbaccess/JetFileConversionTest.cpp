@@ -80,11 +80,13 @@ void ExpectSameDatabase(Connection& source, Connection& copy) {
             EXPECT_EQ(b[i].Name(), a[i].Name());
             // Fixed-size binary becomes a long binary: the Jet-style DDL has one binary type.
             EXPECT_EQ(b[i].Type(), a[i].Type() == type::kVarBinary ? type::kLongVarBinary : a[i].Type());
-            if (IsTextType(a[i].Type()) && !IsLongTextType(a[i].Type()))
+            if (IsTextType(a[i].Type()) && !IsLongTextType(a[i].Type())) {
                 EXPECT_EQ(b[i].DefinedSize(), a[i].DefinedSize());
+            }
             EXPECT_EQ(PropertyText(b[i], kPropNullable), PropertyText(a[i], kPropNullable));
-            if (a[i].Type() == type::kInteger)
+            if (a[i].Type() == type::kInteger) {
                 EXPECT_EQ(PropertyText(b[i], kPropAutoincrement), PropertyText(a[i], kPropAutoincrement));
+            }
             if (IsTextType(a[i].Type())) {
                 const std::string allow = PropertyText(a[i], kPropAllowZeroLength);
                 EXPECT_EQ(PropertyText(b[i], kPropAllowZeroLength), allow == "absent" ? "False" : allow);
@@ -180,7 +182,7 @@ void MakeJetStyleSource(const std::string& path) {
           "DELETE FROM [Order Lines] WHERE [NAME] = 'gone'"})
         connection.Execute(sql);
     Recordset rs;
-    rs.Open("Order Lines", connection, CursorType::Keyset, LockType::Optimistic);
+    rs.Open("SELECT * FROM [Order Lines]", connection, CursorType::Keyset, LockType::Optimistic);
     rs.AddNew();
     rs.Fields()["NAME"] = Variant(std::string("blob"));
     rs.Fields()["DATA"] = Variant(Bytes{0, 1, 2, 255});
