@@ -2,6 +2,7 @@
 
 #include "AdminCommands.h"
 #include "BuilderCommands.h"
+#include "ConvertCommand.h"
 #include "SampleDatasetCommand.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     cv::cli::AddAdminCommands(app, exitCode);
     cv::cli::AddBuilderCommands(app, exitCode);
+    cv::cli::AddConvertCommand(app, exitCode);
     cv::cli::AddSampleDatasetCommand(app, exitCode);
     CLI11_PARSE(app, argc, argv);
     return exitCode;
