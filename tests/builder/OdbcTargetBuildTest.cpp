@@ -64,10 +64,13 @@ TEST(OdbcTargetBuild, BuildThroughOdbcMatchesTheEmbeddedBuild) {
     const auto counts = TableCounts(target);
     for (const char* table : {"NEWMAIN", "NEWMAIN-ARCH", "NEWMAIN-SCAN", "HISTORY-ARCH", "PARTSLISTBL-PARTS", "PARTS-PARTS"})
         EXPECT_TRUE(counts.contains(table)) << table;
-    for (const auto& [table, count] : expected) {
-        if (!counts.contains(table)) continue;  // the embedded engine's own tables
-        EXPECT_EQ(counts.at(table), count) << table;
+    // Every table of the ODBC target was built by the embedded run too, with as many rows; the
+    // embedded target alone also holds its engine's bookkeeping tables.
+    for (const auto& [table, count] : counts) {
+        ASSERT_TRUE(expected.contains(table)) << table;
+        EXPECT_EQ(count, expected.at(table)) << table;
     }
+    EXPECT_GE(counts.size(), 20u);
     EXPECT_GT(counts.at("NEWMAIN"), 0);
 
     SqliteReader built(target), reference(embedded.Target());
