@@ -139,6 +139,7 @@ void OdbcCatalog::RenameColumn(const std::string& table, const std::string& from
     CV_ODBC_CALL(stmt, SQLBindParameter, stmt.get(), 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_WVARCHAR,
                  std::max<SQLULEN>(newName.size(), 1), 0, newName.data(), nameLength, &nameLength);
     std::string sql = "EXEC sp_rename ?, ?, 'COLUMN'";
+    session_.LogStatement(sql);
     CV_ODBC_CALL(stmt, SQLExecDirect, stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
     while (CV_ODBC_CALL(stmt, SQLMoreResults, stmt.get())) {
     }

@@ -67,6 +67,8 @@ void OdbcInserter::Insert(const std::vector<Variant>& values) {
     if (found == statements_.end()) {
         StatementHandle stmt = session_->NewStatement();
         std::string sql = InsertSql(*session_, table_, columns_, assigned);
+        // Once per prepared text: the values travel as parameters and never reach the log.
+        session_->LogStatement(sql);
         CV_ODBC_CALL(stmt, SQLPrepare, stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
         found = statements_.emplace(assigned, std::move(stmt)).first;
     }

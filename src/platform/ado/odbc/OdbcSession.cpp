@@ -134,7 +134,11 @@ std::unique_ptr<engine::Cursor> OdbcSession::Execute(const std::string& sql, int
     return nullptr;
 }
 
-void OdbcSession::Run(const std::string& sql) { Execute(sql, nullptr); }
+void OdbcSession::Run(const std::string& sql) {
+    // Logged before it runs, so a statement the source refuses is in the log too.
+    LogStatement(sql);
+    Execute(sql, nullptr);
+}
 
 std::unique_ptr<engine::Cursor> OdbcSession::OpenCursor(const std::string& sql) {
     StatementHandle stmt = NewStatement();

@@ -31,7 +31,7 @@ public:
 
     Dialect SqlDialect() const { return dialect_; }
     StatementHandle NewStatement();
-    // A statement of ours that returns no rows (DDL, SET): runs it and drops its results.
+    // A statement of ours that returns no rows (DDL, SET): logs it, runs it and drops its results.
     void Run(const std::string& sql);
     // The character the driver escapes "_" and "%" with in catalogue name arguments ("" for none).
     const std::string& SearchEscape() const { return searchEscape_; }

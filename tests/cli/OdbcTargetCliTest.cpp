@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "builder/SampleBuild.h"
+#include "platform/ado/odbc/OdbcTestSupport.h"
+
+namespace cv {
+namespace {
+
+std::string Quote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The command-line build on a sample installation, writing through the driver manager and the
+// SQLite3 ODBC driver into a SQLite file.
+TEST(OdbcTargetCli, BuildThroughOdbcCopiesTheRows) {
+    test::TempFolder temp;
+    auto run = [&](const std::string& arguments) {
+        const std::string command = "env -u MANDISK -u MANNUM -u DISPLAY CV_DRIVE_C=" + Quote(temp / "c") +
+                                    " XDG_DATA_HOME=" + Quote(temp / "xdg") + " CV_SETTINGS_FILE=" +
+                                    Quote(temp / "settings.ini") + " " + Quote(CV_CLI_PATH) + " " + arguments +
+                                    " </dev/null >" + Quote(temp / "out") + " 2>" + Quote(temp / "err");
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(run("sample-dataset " + Quote(temp / "c") + " --rows 5"), 0) << Read(temp / "err");
+
+    const std::string target = temp / "target.db";
+    const std::string login = "Provider=MSDASQL;Driver=" + ado::odbc::test::SqliteDriver() + ";Database=" + target;
+    ASSERT_EQ(run("build --login " + Quote(login) + " --sql-log " + Quote(temp / "sql.log")), 0) << Read(temp / "err");
+
+    test::SqliteReader built(target);
+    test::SqliteReader source(temp / "c/Corvana/Central/data/TALDB.MDB");
+    EXPECT_GT(built.Count("NEWMAIN"), 0);
+    EXPECT_LE(built.Count("NEWMAIN"), source.Count("NEWMAIN"));
+    EXPECT_TRUE(built.HasTable("NEWMAIN-ARCH"));
+    EXPECT_EQ(built.Column("SELECT DISTINCT DBSOURCE FROM [NEWMAIN]"), std::vector<std::string>{"MAIN"});
+
+    const std::string sql = Read(temp / "sql.log");
+    EXPECT_NE(sql.find("CREATE TABLE [NEWMAIN-ARCH] ("), std::string::npos);
+    EXPECT_NE(sql.find("INSERT INTO [NEWMAIN] ("), std::string::npos);
+    EXPECT_EQ(sql.find("582916"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cv
