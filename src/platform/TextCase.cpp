@@ -4,6 +4,8 @@
 #include <cwctype>
 #include <locale>
 
+#include "platform/Utf8.h"
+
 namespace cv {
 namespace {
 
@@ -29,24 +31,6 @@ char32_t DecodeOne(std::string_view text, size_t& i, bool& valid) {
     }
     i += extra + 1;
     return cp;
-}
-
-void Encode(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 const std::ctype<wchar_t>& WideCtype() {
@@ -75,7 +59,7 @@ std::string MapLetters(std::string_view text, Map map) {
         if (cp < 0x80) {
             out += static_cast<char>(map(static_cast<wchar_t>(cp)));
         } else {
-            Encode(static_cast<char32_t>(map(static_cast<wchar_t>(cp))), out);
+            AppendUtf8(out, static_cast<uint32_t>(map(static_cast<wchar_t>(cp))));
         }
     }
     return out;

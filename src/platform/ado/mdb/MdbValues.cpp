@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Utf8.h"
 #include "platform/ado/DataTypes.h"
 #include "platform/ado/mdb/MdbErrors.h"
 
@@ -19,24 +20,6 @@ uint64_t LittleEndian(const unsigned char* p, size_t bytes) {
     uint64_t value = 0;
     for (size_t i = bytes; i-- > 0;) value = (value << 8) | p[i];
     return value;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Compressed text: single bytes stand for characters below 256; a zero byte switches between that
