@@ -133,6 +133,13 @@ private:
     bool progressShown_ = false;
 };
 
+bool TransferWasAborted(const builder::HistoryGrid& history) {
+    for (int r = 1; r <= history.DataRows(); ++r) {
+        if (history.Row(r).cells[2].rfind("TransferDb:", 0) == 0) return true;
+    }
+    return false;
+}
+
 using Command = CommandResult (BuilderWindow::*)();
 
 int RunWindowCommand(Command command, const WindowOptions& options) {
@@ -192,6 +199,12 @@ int RunWindowCommand(Command command, const WindowOptions& options) {
     }
     printer.Flush();
     window.RemoveObserver(printer);
+    // A transfer run reports its own failure ("TransferDb:..." in the history) and lets the build go
+    // on, as the window does; a script still needs to hear that a database was not copied.
+    if (status == kExitDone && TransferWasAborted(window.HistoryRows())) {
+        std::cerr << "a transfer was aborted: see the history rows that start with \"TransferDb:\"\n";
+        status = kExitFailed;
+    }
     // The loaded login script is the command's result.
     if (command == &BuilderWindow::LoadSettings && status == kExitDone) std::cout << window.LoginScriptBox() << "\n";
     if (!options.history.empty()) WriteHistory(window.HistoryRows(), options.history);

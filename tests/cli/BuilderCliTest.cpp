@@ -104,6 +104,23 @@ TEST(BuilderCli, ExitStatusesForFailureUsageAndEndedProgram) {
     EXPECT_FALSE(std::filesystem::exists(cli.Path("other.db")));
 }
 
+TEST(BuilderCli, AbortedTransferMakesTheBuildFailWhileTheOtherDatabasesAreCopied) {
+    CliInstallation cli;
+    // Start-up only checks that the scan database exists; its transfer cannot open it and is aborted.
+    std::ofstream(cli.Path("c/Corvana/Central/data/SCANDB.MDB"), std::ios::trunc) << "not a database";
+    // The stamps at the end of a build need the three NEWMAIN tables; the scan one cannot be created
+    // from the damaged source, so it is there already.
+    ASSERT_EQ(cli.Run("exec " + cli.Login() + " " + Quote("CREATE TABLE [NEWMAIN-SCAN] ([DBSOURCE] VARCHAR(10) NULL)")), 0)
+        << cli.Err();
+    const int status = cli.Run("build --create TALDB,ARCHDB --transfer TALDB,SCANDB --login " + cli.Login() +
+                               " --history " + Quote(cli.Path("h.tsv")));
+    EXPECT_EQ(status, 1) << cli.Err();
+    EXPECT_NE(cli.Err().find("a transfer was aborted"), std::string::npos) << cli.Err();
+    const std::string history = Read(cli.Path("h.tsv"));
+    EXPECT_NE(history.find("SCANDB\t\tTransferDb:"), std::string::npos) << history;
+    EXPECT_NE(history.find("TALDB\tNEWMAIN\tStarting Transfer\tCopy Complete"), std::string::npos) << history;
+}
+
 TEST(BuilderCli, SettingsRoundTripAndClipboardWithoutDisplay) {
     CliInstallation cli;
     EXPECT_EQ(cli.Run("save-settings --login " + Quote("Provider=SQLite;Data Source=x.db")), 0) << cli.Err();
