@@ -15,4 +15,22 @@ bool IsDateType(int t) {
     return t == type::kDate || t == type::kDBDate || t == type::kDBTime || t == type::kDBTimeStamp;
 }
 
+bool IsNumericType(int t) {
+    switch (t) {
+        case type::kUnsignedTinyInt:
+        case type::kSmallInt:
+        case type::kInteger:
+        case type::kBigInt:
+        case type::kSingle:
+        case type::kDouble:
+        case type::kNumeric:
+        case type::kDecimal:
+        case type::kCurrency:
+        case type::kBoolean:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace cv::ado

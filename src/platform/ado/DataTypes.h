@@ -59,5 +59,6 @@ bool IsTextType(int adoType);      // 129, 130, 200, 201, 202, 203
 bool IsLongTextType(int adoType);  // 201, 203
 bool IsBinaryType(int adoType);    // 128, 204, 205
 bool IsDateType(int adoType);      // 7, 133, 134, 135
+bool IsNumericType(int adoType);   // 2, 3, 4, 5, 6, 11, 14, 17, 20, 131 (truth values count as numbers)
 
 }  // namespace cv::ado

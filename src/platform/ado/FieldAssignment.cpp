@@ -28,24 +28,6 @@ constexpr double kFirstTimeStamp = -53690.0;  // 1753-01-01
 constexpr double kFirstJetDate = -657434.0;   // 0100-01-01
 constexpr double kLastDate = 2958465.999988426;  // 9999-12-31 23:59:59
 
-bool IsNumberOrDateType(int adoType) {
-    switch (adoType) {
-        case type::kUnsignedTinyInt:
-        case type::kSmallInt:
-        case type::kInteger:
-        case type::kBigInt:
-        case type::kSingle:
-        case type::kDouble:
-        case type::kNumeric:
-        case type::kDecimal:
-        case type::kCurrency:
-        case type::kBoolean:
-            return true;
-        default:
-            return IsDateType(adoType);
-    }
-}
-
 // The value converted for the column; nullopt when it does not fit. The Variant conversions raise
 // when a value does not convert at all; the checks of this function itself do not.
 std::optional<Variant> Convert(const Variant& value, const ColumnInfo& column) {
@@ -139,7 +121,7 @@ Refusal Assign(const Variant& value, const ColumnInfo& column, Variant& out, con
     }
     // An empty text is no number, date or truth value; known here without asking the conversion
     // to raise (the copy gives one for every missing value it could not default).
-    if (value.type() == Variant::Type::String && value.Get<std::string>().empty() && IsNumberOrDateType(column.type))
+    if (value.type() == Variant::Type::String && value.Get<std::string>().empty() && (IsNumericType(column.type) || IsDateType(column.type)))
         return Refusal::DoesNotFit;
     std::optional<Variant> converted;
     try {

@@ -34,25 +34,7 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
 // test for, and checks the ranges they test: numbers, dates and truth values become numbers in
 // range, texts are measured against their size. Any other type keeps its trigger checks.
 bool AssignmentEnforcesRules(int adoType) {
-    switch (adoType) {
-        case type::kUnsignedTinyInt:
-        case type::kSmallInt:
-        case type::kInteger:
-        case type::kBigInt:
-        case type::kSingle:
-        case type::kDouble:
-        case type::kNumeric:
-        case type::kDecimal:
-        case type::kCurrency:
-        case type::kBoolean:
-        case type::kDate:
-        case type::kDBDate:
-        case type::kDBTime:
-        case type::kDBTimeStamp:
-            return true;
-        default:
-            return IsTextType(adoType) || IsBinaryType(adoType);
-    }
+    return IsNumericType(adoType) || IsDateType(adoType) || IsTextType(adoType) || IsBinaryType(adoType);
 }
 
 std::string TriggerName(std::string_view kind, std::string_view table) {
