@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -20,21 +22,7 @@
 
 namespace cv::test {
 
-// A temporary folder removed with everything in it when the test ends.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cvtransfer-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = cv::testsupport::TempFolder;
 
 // Creates a Jet-style data set file and runs Jet DDL/SQL on it.
 inline void MakeJetFile(const std::string& path, const std::vector<std::string>& statements) {

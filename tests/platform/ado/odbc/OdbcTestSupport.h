@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -24,25 +26,7 @@ inline std::string SqliteDriver() {
     return std::find(names.begin(), names.end(), "SQLite3") != names.end() ? "SQLite3" : kSqliteDriverLibrary;
 }
 
-// A temporary folder removed with everything in it when the test ends.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cvodbc-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = cv::testsupport::TempFolder;
 
 // A TCP port on 127.0.0.1 with nothing listening: bound by the system, then released.
 inline int ClosedLocalPort() {
