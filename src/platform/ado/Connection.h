@@ -65,6 +65,9 @@ public:
     // "]" gets the engine's safe form. Raises 3709 when the connection is closed.
     std::string QuoteIdentifier(std::string_view name) const;
 
+    // True when the open connection cannot write (see engine::Session::IsReadOnly); false when closed.
+    bool IsReadOnly() const { return session_ && session_->IsReadOnly(); }
+
     // The open engine session (nullptr when closed); Recordset and Catalog share it.
     const std::shared_ptr<engine::Session>& Session() const { return session_; }
 

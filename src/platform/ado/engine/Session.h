@@ -49,6 +49,10 @@ public:
 
     virtual SchemaCatalog& Catalog() = 0;
 
+    // True when nothing can be written through this session (a genuine Access file, a file opened
+    // with Mode=Read): callers that would change the source can do the work elsewhere instead.
+    virtual bool IsReadOnly() const { return false; }
+
     // Transactions for batched writes (a long copy commits every few thousand rows instead of per
     // row). An engine without them keeps the defaults: BeginTransaction returns false and every
     // statement commits on its own. A refused statement inside a transaction undoes only itself;

@@ -22,6 +22,7 @@ public:
     std::unique_ptr<engine::RowInserter> PrepareInsert(const std::string& table,
                                                       const std::vector<ColumnInfo>& columns) override;
     engine::SchemaCatalog& Catalog() override { return catalog_; }
+    bool IsReadOnly() const override { return true; }
 
 private:
     // The table a statement reads; raises the read-only error for a write and a command error for

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 #include "platform/ado/ProviderError.h"
 #include "platform/ado/sqlite/SqliteCall.h"
 #include "platform/ado/sqlite/SqliteMetadata.h"
@@ -99,7 +100,9 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
     if (dialect == Dialect::Jet) {
         if (!exists) FileError("Could not find file '" + shown + "'.");
         CheckWholeFile(path, shown);
-        const bool writable = ::access(path.c_str(), W_OK) == 0;
+        // ADO's Mode=Read opens the file for reading only, as does a file the user cannot write.
+        const bool readRequested = EqualsNoCase(TrimSpaces(request.properties.GetOr("Mode", "")), "Read");
+        const bool writable = !readRequested && ::access(path.c_str(), W_OK) == 0;
         DatabaseHandle db = OpenHandle(path, shown, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, dialect);
         CheckPassword(db.get(), request.properties.GetOr("Jet OLEDB:Database Password", ""));
         return std::make_shared<SqliteSession>(std::move(db), dialect);

@@ -104,4 +104,6 @@ void SqliteSession::RollbackTransaction() {
 
 bool SqliteSession::InTransaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }
 
+bool SqliteSession::IsReadOnly() const { return sqlite3_db_readonly(db_.get(), "main") == 1; }
+
 }  // namespace cv::ado::sqlite

@@ -23,6 +23,7 @@ public:
     std::unique_ptr<engine::RowInserter> PrepareInsert(const std::string& table,
                                                       const std::vector<ColumnInfo>& columns) override;
     engine::SchemaCatalog& Catalog() override { return catalog_; }
+    bool IsReadOnly() const override;
 
     // Batched writes: a plain BEGIN ... COMMIT. A failed insert inside it undoes only itself.
     bool BeginTransaction() override;
