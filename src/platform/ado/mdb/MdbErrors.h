@@ -15,6 +15,8 @@ enum class MdbFailure {
     Damaged,         // a page or row of the file does not hold together
     NoTable,         // no table of that name
     UnsupportedSql,  // a query other than a plain SELECT * of one table
+    BadPassword,     // a protected file opened without its database password
+    Encrypted,       // a file encrypted in a way libmdb cannot undo
 };
 
 // The provider error for a failure. file is the Data Source as the caller gave it; subject is the

@@ -6,7 +6,7 @@ namespace cv::ado::mdb {
 
 std::shared_ptr<engine::Session> OpenMdbSession(const engine::OpenRequest& request) {
     const std::string shown = request.dataSource.empty() ? request.hostPath : request.dataSource;
-    MdbFile file(request.hostPath, shown);
+    MdbFile file(request.hostPath, shown, request.properties.GetOr("Jet OLEDB:Database Password", ""));
     return std::make_shared<MdbSession>(request.hostPath, std::move(file));
 }
 

@@ -8,8 +8,8 @@
 namespace cv::ado::mdb {
 
 // Opens a genuine Jet/ACE file (request.hostPath) read-only. Messages name the file as the
-// request's Data Source gives it. A database password is accepted and not checked: libmdb reads
-// protected files without one.
+// request's Data Source gives it. A file with a database password opens only with that password
+// ("Jet OLEDB:Database Password"); a file without one opens with any.
 std::shared_ptr<engine::Session> OpenMdbSession(const engine::OpenRequest& request);
 
 }  // namespace cv::ado::mdb

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <fstream>
 
 #include "platform/ado/mdb/MdbErrors.h"
+#include "platform/ado/mdb/MdbObjects.h"
+#include "platform/ado/mdb/MdbPassword.h"
 #include "platform/ado/mdb/MdbTypes.h"
+#include "platform/ado/mdb/MdbValues.h"
 
 namespace cv::ado::mdb {
 
@@ -16,25 +18,48 @@ namespace {
 
 constexpr size_t kSignatureOffset = 4;
 constexpr size_t kVersionOffset = 0x14;
-// The catalogue starts on page 2, so anything shorter than three pages cannot be read.
-constexpr uint64_t kMinimumPages = 3;
+// The catalogue's table definition is on page 2, so anything shorter than three pages cannot be read.
+constexpr unsigned long kCataloguePage = 2;
+constexpr uint64_t kMinimumPages = kCataloguePage + 1;
+constexpr unsigned char kTableDefinitionPage = 0x02;
 
-// Checks the file header ourselves: libmdb reports a foreign or cut-short file only on stderr.
-void CheckHeader(const std::string& hostPath, const std::string& shown) {
+// What the first page says, read by us before libmdb sees the file.
+struct Header {
+    uint64_t pageSize = 0;
+    uint64_t pageCount = 0;
+    bool jet3 = false;
+    bool ace = false;
+    HeaderProtection protection;
+};
+
+// Checks the first page ourselves: libmdb reports a foreign or cut-short file only on stderr, and
+// reads whatever page numbers it is given.
+Header ReadHeader(const std::string& hostPath, const std::string& shown) {
     struct stat info {};
     if (::stat(hostPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || ::access(hostPath.c_str(), R_OK) != 0)
         ThrowMdb(MdbFailure::CannotOpen, shown);
     std::ifstream in(hostPath, std::ios::binary);
-    std::array<char, 32> head{};
-    in.read(head.data(), head.size());
-    if (in.gcount() < static_cast<std::streamsize>(head.size())) ThrowMdb(MdbFailure::NotJetFile, shown);
-    const std::string_view signature(head.data() + kSignatureOffset, 15);
+    std::string page(MDB_PGSIZE, '\0');
+    in.read(page.data(), static_cast<std::streamsize>(page.size()));
+    page.resize(static_cast<size_t>(in.gcount()));
+    if (page.size() < kVersionOffset + 1 || page[0] != '\0') ThrowMdb(MdbFailure::NotJetFile, shown);
+    const std::string_view signature = std::string_view(page).substr(kSignatureOffset, 15);
     if (signature != "Standard Jet DB" && signature != "Standard ACE DB") ThrowMdb(MdbFailure::NotJetFile, shown);
-    const auto version = static_cast<unsigned char>(head[kVersionOffset]);
+    const auto version = static_cast<unsigned char>(page[kVersionOffset]);
     if (version > MDB_VER_ACCDB_2019) ThrowMdb(MdbFailure::NotJetFile, shown);
-    const uint64_t pageSize = version == MDB_VER_JET3 ? 2048 : 4096;
-    if (static_cast<uint64_t>(info.st_size) < kMinimumPages * pageSize)
-        ThrowMdb(MdbFailure::Damaged, shown, "the file is shorter than its catalogue");
+
+    Header header;
+    header.jet3 = version == MDB_VER_JET3;
+    header.ace = version >= MDB_VER_ACCDB_2007;
+    header.pageSize = header.jet3 ? 2048 : 4096;
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (size < kMinimumPages * header.pageSize) ThrowMdb(MdbFailure::Damaged, shown, "the file is shorter than its catalogue");
+    // Every page is written whole; a file that ends inside one has been cut short.
+    if (size % header.pageSize != 0) ThrowMdb(MdbFailure::Damaged, shown, "the file ends inside a page");
+    header.pageCount = size / header.pageSize;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(page.data());
+    header.protection = ReadHeaderProtection({bytes, page.size()}, header.jet3);
+    return header;
 }
 
 bool IsSystemTable(const MdbCatalogEntry& entry) {
@@ -44,16 +69,36 @@ bool IsSystemTable(const MdbCatalogEntry& entry) {
 
 }  // namespace
 
-MdbFile::MdbFile(const std::string& hostPath, std::string shown) : shown_(std::move(shown)) {
-    CheckHeader(hostPath, shown_);
+MdbFile::MdbFile(const std::string& hostPath, std::string shown, std::optional<std::string_view> password)
+    : shown_(std::move(shown)) {
+    Header header = ReadHeader(hostPath, shown_);
+    pageCount_ = header.pageCount;
+    const bool protectedFile = !header.protection.storedPassword.empty() || header.protection.encodingKey != 0;
     handle_.reset(mdb_open(hostPath.c_str(), MDB_NOFLAGS));
     if (!handle_) ThrowMdb(MdbFailure::NotJetFile, shown_);
-    GPtrArray* catalogue = mdb_read_catalog(handle_.get(), MDB_TABLE);
-    if (!catalogue) ThrowMdb(MdbFailure::Damaged, shown_, "the catalogue cannot be read");
+    // libmdb decodes pages under the file's own key; a later format's real encryption it cannot
+    // undo, and the catalogue then reads as noise.
+    if (mdb_read_pg(handle_.get(), kCataloguePage) <= 0 || handle_->pg_buf[0] != kTableDefinitionPage) {
+        if (header.ace && protectedFile) ThrowMdb(MdbFailure::Encrypted, shown_);
+        ThrowMdb(MdbFailure::Damaged, shown_, "the catalogue page is not a table definition");
+    }
+    if (password) CheckPassword(header.protection.storedPassword, *password);
+
+    ReadTableCatalogue(handle_.get(), pageCount_, shown_);
+    GPtrArray* catalogue = handle_->catalog;
     for (guint i = 0; i < catalogue->len; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalogue, i));
         if (entry && entry->object_type == MDB_TABLE) tables_.push_back(entry);
     }
+}
+
+// Jet compares passwords exactly, letter case included. A file without a password opens with any.
+void MdbFile::CheckPassword(const std::string& stored, std::string_view given) const {
+    if (stored.empty()) return;
+    std::string expected = DecodeText(handle_.get(), stored);
+    const bool matches = SameSecret(expected, given);
+    WipeSecret(expected);
+    if (!matches) ThrowMdb(MdbFailure::BadPassword, shown_);
 }
 
 bool MdbFile::IsJet3() const { return handle_->f->jet_version == MDB_VER_JET3; }
@@ -78,11 +123,13 @@ std::string MdbFile::CatalogueName(std::string_view name) const { return FindEnt
 
 TableDefHandle MdbFile::ReadTable(std::string_view name) const {
     MdbCatalogEntry* entry = FindEntry(name);
+    const std::string subject = "table '" + std::string(name) + "'";
+    if (entry->table_pg < kCataloguePage || entry->table_pg >= pageCount_) ThrowMdb(MdbFailure::Damaged, shown_, subject);
     TableDefHandle table(mdb_read_table(entry));
-    if (!table) ThrowMdb(MdbFailure::Damaged, shown_, "table '" + std::string(name) + "'");
+    if (!table) ThrowMdb(MdbFailure::Damaged, shown_, subject);
     if (table->num_cols > MDB_MAX_COLS || !mdb_read_columns(table.get()) || !table->columns ||
         table->columns->len != table->num_cols)
-        ThrowMdb(MdbFailure::Damaged, shown_, "columns of table '" + std::string(name) + "'");
+        ThrowMdb(MdbFailure::Damaged, shown_, "columns of " + subject);
     return table;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +17,10 @@ namespace cv::ado::mdb {
 class MdbFile {
 public:
     // Opens hostPath; shown is the file as the caller named it, for messages. Checks what libmdb
-    // would trip over (a missing, short or foreign file) before handing the file to it.
-    MdbFile(const std::string& hostPath, std::string shown);
+    // would trip over (a missing, short, cut or foreign file) before handing the file to it.
+    // password is the database password the caller gives; a protected file refuses a wrong one.
+    // nullopt skips that check, for a further handle on a file whose session already passed it.
+    MdbFile(const std::string& hostPath, std::string shown, std::optional<std::string_view> password);
 
     MdbFile(MdbFile&&) noexcept = default;
     MdbFile& operator=(MdbFile&&) noexcept = default;
@@ -39,10 +43,13 @@ public:
     std::vector<ColumnInfo> Columns(const MdbTableDef& table) const;
 
 private:
+    // Raises "Not a valid password." unless given matches the stored password (none matches any).
+    void CheckPassword(const std::string& stored, std::string_view given) const;
     MdbCatalogEntry* FindEntry(std::string_view name) const;
 
     FileHandle handle_;
     std::string shown_;
+    uint64_t pageCount_ = 0;
     std::vector<MdbCatalogEntry*> tables_;  // owned by the handle's catalogue
 };
 

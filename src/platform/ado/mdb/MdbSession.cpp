@@ -32,7 +32,7 @@ std::unique_ptr<engine::Cursor> MdbSession::Execute(const std::string& sql, int3
 std::unique_ptr<engine::Cursor> MdbSession::OpenCursor(const std::string& sql) {
     const std::string table = TableOfQuery(sql);
     file_.CatalogueName(table);  // an unknown table is reported before a second handle is opened
-    return std::make_unique<MdbCursor>(shared_from_this(), MdbFile(hostPath_, file_.Shown()), table);
+    return std::make_unique<MdbCursor>(shared_from_this(), MdbFile(hostPath_, file_.Shown(), std::nullopt), table);
 }
 
 int64_t MdbSession::CountRows(const std::string& sql) {

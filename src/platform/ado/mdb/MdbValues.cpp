@@ -1,6 +1,10 @@
 #include "platform/ado/mdb/MdbValues.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "platform/Utf8.h"
@@ -66,6 +70,13 @@ std::string Utf16ToUtf8(const std::vector<uint16_t>& units) {
     return out;
 }
 
+// The size of the file behind the handle; unknown (a stream in memory) gives no limit.
+uint64_t FileSize(MdbHandle* mdb) {
+    struct stat info {};
+    if (!mdb->f || !mdb->f->stream || ::fstat(::fileno(mdb->f->stream), &info) != 0) return UINT64_MAX;
+    return static_cast<uint64_t>(info.st_size);
+}
+
 // One row of a long-value page: where libmdb finds it, checked against the page.
 std::string_view LongValueRow(MdbHandle* mdb, uint32_t pageRow, const std::string& shown) {
     void* buffer = nullptr;
@@ -91,11 +102,14 @@ std::string ReadLongValue(MdbHandle* mdb, const unsigned char* field, size_t fie
         std::string_view row = LongValueRow(mdb, pageRow, shown);
         return std::string(row.substr(0, std::min(length, row.size())));
     }
-    // A chain of pages: each row opens with the page and row of the next part.
+    // A chain of pages: each row opens with the page and row of the next part. Its parts are
+    // distinct rows of the file, so a value longer than the file or a part met twice is damage.
+    if (length > FileSize(mdb)) ThrowMdb(MdbFailure::Damaged, shown, "a long value is longer than the file");
     std::string value;
-    const size_t maxParts = length / 16 + 2;  // each part carries far more than 16 bytes; stops a loop
-    for (size_t parts = 0; value.size() < length; ++parts) {
-        if (pageRow == 0 || parts > maxParts) ThrowMdb(MdbFailure::Damaged, shown, "a long value's pages end early");
+    std::set<uint32_t> visited;
+    while (value.size() < length) {
+        if (pageRow == 0 || !visited.insert(pageRow).second)
+            ThrowMdb(MdbFailure::Damaged, shown, "a long value's pages end early or go round");
         std::string_view row = LongValueRow(mdb, pageRow, shown);
         if (row.size() < 4) ThrowMdb(MdbFailure::Damaged, shown, "a long value's page is empty");
         pageRow = static_cast<uint32_t>(LittleEndian(reinterpret_cast<const unsigned char*>(row.data()), 4));

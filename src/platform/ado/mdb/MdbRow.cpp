@@ -1,0 +1,46 @@
+#include "platform/ado/mdb/MdbRow.h"
+
+#include "platform/ado/mdb/MdbErrors.h"
+#include "platform/ado/mdb/MdbValues.h"
+
+namespace cv::ado::mdb {
+
+namespace {
+
+// The row offset in a page's row table carries flags in its top bits.
+constexpr int kRowOffsetMask = 0x1fff;
+
+}  // namespace
+
+// libmdb's row scan leaves the row's page in the handle's buffer but tells a null from an empty
+// text only in the row's null mask, so the row is cracked again here to read the mask.
+void ReadScannedRow(MdbHandle* mdb, MdbTableDef& table, std::vector<MdbField>& fields, const std::string& shown,
+                    std::vector<Variant>& values) {
+    // libmdb cracks a row into as many fields as the format allows, whatever the table holds.
+    if (fields.size() < MDB_MAX_COLS) fields.resize(MDB_MAX_COLS);
+    const int row = static_cast<int>(table.cur_row) - 1;
+    int start = 0;
+    size_t size = 0;
+    if (row < 0 || mdb_find_row(mdb, row, &start, &size) != 0) ThrowMdb(MdbFailure::Damaged, shown, "a row cannot be found");
+    start &= kRowOffsetMask;
+    if (static_cast<size_t>(start) + size > static_cast<size_t>(mdb->fmt->pg_size))
+        ThrowMdb(MdbFailure::Damaged, shown, "a row runs past its page");
+    const int cracked = mdb_crack_row(&table, start, size, fields.data());
+    if (cracked < 0) ThrowMdb(MdbFailure::Damaged, shown, "a row cannot be read");
+    values.clear();
+    values.reserve(table.num_cols);
+    const auto* page = mdb->pg_buf;
+    for (guint i = 0; i < table.num_cols; ++i) {
+        MdbField& field = fields[i];
+        const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table.columns, i));
+        if (!field.is_null && column->col_type != MDB_BOOL) {
+            const auto* value = static_cast<const unsigned char*>(field.value);
+            if (field.siz < 0 || !value || value < page ||
+                value + field.siz > page + static_cast<size_t>(mdb->fmt->pg_size))
+                ThrowMdb(MdbFailure::Damaged, shown, "a value of column '" + std::string(column->name) + "'");
+        }
+        values.push_back(ReadFieldValue(mdb, *column, field, shown));
+    }
+}
+
+}  // namespace cv::ado::mdb

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ado/mdb/MdbHandle.h"
+#include "platform/variant/Variant.h"
+
+namespace cv::ado::mdb {
+
+// Reads the row libmdb's scan (mdb_fetch_row) last stopped on: every column of table, in
+// definition order, into values. fields is scratch space the caller keeps between rows. Raises the
+// damaged-file error naming shown when the row or a value lies outside its page.
+void ReadScannedRow(MdbHandle* mdb, MdbTableDef& table, std::vector<MdbField>& fields, const std::string& shown,
+                    std::vector<Variant>& values);
+
+}  // namespace cv::ado::mdb
