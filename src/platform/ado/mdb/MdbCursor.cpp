@@ -21,6 +21,7 @@ bool MdbCursor::Fetch() {
     if (!mdb_fetch_row(table_.get())) {
         finished_ = true;
         values_.clear();
+        CheckScanReachedEnd(file_.Handle(), *table_, file_.Shown());
         return false;
     }
     ReadCurrentRow();

@@ -28,8 +28,7 @@ constexpr std::array kFailures{
                 "Only SELECT * FROM [table] can be read from the read-only database '{file}': {subject}"},
     // As the Jet engine words it: the file is named by the caller already, the password never.
     FailureText{MdbFailure::BadPassword, err::kAuthFailed, "Not a valid password."},
-    FailureText{MdbFailure::Encrypted, err::kFail,
-                "The database '{file}' is encrypted and cannot be read: decrypt it in Access first."},
+    FailureText{MdbFailure::Encrypted, err::kFail, "The database '{file}' is encrypted and cannot be read."},
 };
 
 // Fills the placeholders in one pass, so that a placeholder-like text inside a name stays as it is.

@@ -164,6 +164,7 @@ void ReadTableCatalogue(MdbHandle* mdb, uint64_t pageCount, const std::string& s
             ThrowMdb(MdbFailure::Damaged, shown, "the properties of '" + objectName + "'");
         entry->props = mdb_kkd_to_props(mdb, block.data(), block.size());
     }
+    CheckScanReachedEnd(mdb, *table, shown);
 }
 
 }  // namespace cv::ado::mdb

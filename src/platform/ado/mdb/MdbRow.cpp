@@ -43,4 +43,13 @@ void ReadScannedRow(MdbHandle* mdb, MdbTableDef& table, std::vector<MdbField>& f
     }
 }
 
+void CheckScanReachedEnd(MdbHandle* mdb, MdbTableDef& table, const std::string& shown) {
+    if (!table.usage_map) return;
+    const gint32 next = mdb_map_find_next(mdb, table.usage_map, static_cast<unsigned int>(table.map_sz), table.cur_phys_pg);
+    if (next > 0)
+        ThrowMdb(MdbFailure::Damaged, shown,
+                 "the rows of table '" + std::string(table.name) + "' end early: page " + std::to_string(next) +
+                     " cannot be read");
+}
+
 }  // namespace cv::ado::mdb

@@ -14,4 +14,9 @@ namespace cv::ado::mdb {
 void ReadScannedRow(MdbHandle* mdb, MdbTableDef& table, std::vector<MdbField>& fields, const std::string& shown,
                     std::vector<Variant>& values);
 
+// Called once libmdb's scan of table has stopped. libmdb ends a scan quietly when the next page of
+// the table's page map cannot be read (it lies past the end of a cut file, say); that raises the
+// damaged-file error here, rather than passing a partial table off as a whole one.
+void CheckScanReachedEnd(MdbHandle* mdb, MdbTableDef& table, const std::string& shown);
+
 }  // namespace cv::ado::mdb

@@ -1,0 +1,158 @@
+// Damaged and foreign files handed to the Jet provider: each gives an error naming the file, at
+// open, catalogue or row read, and never a crash or a hang.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "../AdoTestSupport.h"
+#include "RealMdb.h"
+#include "platform/ado/Catalog.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/mdb/MdbObjects.h"
+
+namespace cv::ado::test {
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Opens the file through the Jet provider and reads every column of every row of every table.
+// Gives the error raised, or nullopt when everything read.
+std::optional<ComError> ReadEverything(const std::string& path) {
+    try {
+        Connection connection;
+        connection.SetProvider("Microsoft.Jet.OLEDB.4.0");
+        connection.Open("Data Source=" + path, "Admin", "");
+        Catalog catalog;
+        catalog.SetActiveConnection(connection);
+        for (Table& table : catalog.Tables()) {
+            for (Column& column : table.Columns()) (void)column.Type();
+            Recordset rs;
+            rs.Open("SELECT * FROM " + connection.QuoteIdentifier(table.Name()), connection);
+            for (; !rs.Eof(); rs.MoveNext())
+                for (size_t i = 0; i < rs.Fields().Count(); ++i) (void)rs.Fields()[i].Value();
+        }
+    } catch (const ComError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+struct DamageCase {
+    const char* name;
+    // The damaged file's bytes, made from the genuine test file's bytes.
+    std::function<std::string(const std::string& genuine)> make;
+    const char* expected;  // a part of the message
+};
+
+const DamageCase kDamage[] = {
+    {"cut inside the header page", [](const std::string& g) { return g.substr(0, 1000); }, "shorter than its catalogue"},
+    {"cut inside the catalogue page", [](const std::string& g) { return g.substr(0, 2 * 4096 + 100); },
+     "shorter than its catalogue"},
+    {"cut inside a data page", [](const std::string& g) { return g.substr(0, 40 * 4096 + 7); }, "ends inside a page"},
+    {"cut after the catalogue page", [](const std::string& g) { return g.substr(0, 3 * 4096); }, "damaged"},
+    {"cut after a few pages", [](const std::string& g) { return g.substr(0, 12 * 4096); }, "damaged"},
+    {"catalogue page wiped", [](std::string g) { return g.replace(2 * 4096, 4096, 4096, '\0'); },
+     "the catalogue page is not a table definition"},
+    {"all zeros", [](const std::string& g) { return std::string(g.size(), '\0'); }, "Unrecognized database format"},
+    {"a text file", [](const std::string&) { return std::string("Standard text, not a database\r\n"); },
+     "Unrecognized database format"},
+    {"signature without a body", [](const std::string& g) { return g.substr(0, 32); }, "shorter than its catalogue"},
+};
+
+TEST(MdbDamagedFile, EachDamageGivesAnErrorNamingTheFile) {
+    CV_REQUIRE_REALMDB();
+    const std::string genuine = ReadBytes(RealMdb("jackcess/V2003_testV2003.mdb"));
+    TempFolder folder;
+    for (const DamageCase& c : kDamage) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Write(std::string(c.name) + ".mdb", c.make(genuine)).string();
+        const auto error = ReadEverything(path);
+        ASSERT_TRUE(error.has_value()) << "read without an error";
+        EXPECT_NE(error->Description().find(path), std::string::npos) << error->Description();
+        EXPECT_NE(error->Description().find(c.expected), std::string::npos) << error->Description();
+    }
+}
+
+// Genuine files every one of whose page-boundary cuts must fail cleanly or read what is left.
+TEST(MdbDamagedFile, EveryPageBoundaryCutFailsCleanly) {
+    CV_REQUIRE_REALMDB();
+    TempFolder folder;
+    for (const char* relative : {"jackcess/V1997_testV1997.mdb", "ucanaccess/functionsV2003.mdb"}) {
+        const std::string genuine = ReadBytes(RealMdb(relative));
+        const size_t pageSize = genuine[0x14] == 0 ? 2048 : 4096;
+        for (size_t pages = 3; pages * pageSize < genuine.size(); ++pages) {
+            SCOPED_TRACE(std::string(relative) + " cut at page " + std::to_string(pages));
+            const std::string path = folder.Write("cut.mdb", genuine.substr(0, pages * pageSize)).string();
+            if (const auto error = ReadEverything(path)) {
+                EXPECT_NE(error->Description().find(path), std::string::npos) << error->Description();
+            }
+        }
+    }
+}
+
+TEST(MdbDamagedFile, DamagedSampleFilesReadOrFailNamingTheFile) {
+    CV_REQUIRE_REALMDB();
+    for (const char* relative : {"ucanaccess/corrupted.accdb", "ucanaccess/badDb.accdb"}) {
+        SCOPED_TRACE(relative);
+        const std::string path = RealMdb(relative);
+        if (const auto error = ReadEverything(path)) {
+            EXPECT_NE(error->Description().find(path), std::string::npos) << error->Description();
+        }
+    }
+}
+
+TEST(MdbDamagedFile, SqliteFileNamedMdbGoesToTheJetStyleEngine) {
+    TempFolder folder;
+    const std::string path = folder.File("REALLY_SQLITE.MDB");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE T (A INTEGER); INSERT INTO T VALUES (1);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    // The libmdb engine would call it an unrecognized format; the Jet-style engine reads it.
+    const auto error = ReadEverything(path);
+    if (error) {
+        EXPECT_EQ(error->Description().find("Unrecognized database format"), std::string::npos) << error->Description();
+    }
+}
+
+TEST(MdbDamagedFile, PropertyBlocksAreCheckedBeforeLibmdbParsesThem) {
+    auto block = [](std::initializer_list<int> bytes) {
+        std::vector<unsigned char> out;
+        for (int b : bytes) out.push_back(static_cast<unsigned char>(b));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"signature only", block({'M', 'R', '2', 0}), true},
+        {"names record", block({'M', 'R', '2', 0, 10, 0, 0, 0, 0x80, 0, 2, 0, 'A', 0}), true},
+        {"unknown signature", block({'X', 'Y', 'Z', 0}), false},
+        {"short signature", block({'K', 'K'}), false},
+        {"zero-length record", block({'K', 'K', 'D', 0, 0, 0, 0, 0, 0x80, 0}), false},
+        {"record past the end", block({'K', 'K', 'D', 0, 64, 0, 0, 0, 0x80, 0}), false},
+        {"name past its record", block({'M', 'R', '2', 0, 10, 0, 0, 0, 0x80, 0, 9, 0, 'A', 0}), false},
+        {"value of zero length",
+         block({'M', 'R', '2', 0, 20, 0, 0, 0, 0, 0, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), false},
+        {"yes/no value without its byte",
+         block({'M', 'R', '2', 0, 20, 0, 0, 0, 0, 0, 14, 0, 0, 0, 0, 0, 8, 0, 0, 1, 0, 0, 0, 0}), false},
+        {"yes/no value", block({'M', 'R', '2', 0, 21, 0, 0, 0, 0, 0, 15, 0, 0, 0, 0, 0, 9, 0, 0, 1, 0, 0, 1, 0, 1}),
+         true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mdb::PropertyBlockIsSound(c.bytes), c.sound) << c.name;
+}
+
+}  // namespace
+}  // namespace cv::ado::test
