@@ -60,16 +60,19 @@ bool ValueIsSound(int type, size_t dataSize, size_t offsetInRecord) {
     }
 }
 
-bool NamesRecordIsSound(std::span<const unsigned char> body) {
-    for (size_t pos = 0; pos < body.size();) {
-        if (pos + 2 > body.size()) return false;
+// The number of names in a names record, or nullopt when one runs past the record.
+std::optional<size_t> NamesInRecord(std::span<const unsigned char> body) {
+    size_t names = 0;
+    for (size_t pos = 0; pos < body.size(); ++names) {
+        if (pos + 2 > body.size()) return std::nullopt;
         pos += 2 + Read16(&body[pos]);
-        if (pos > body.size()) return false;
+        if (pos > body.size()) return std::nullopt;
     }
-    return true;
+    return names;
 }
 
-bool PropertyRecordIsSound(std::span<const unsigned char> body) {
+// Every value names a property by its index in the names record before it.
+bool PropertyRecordIsSound(std::span<const unsigned char> body, size_t names) {
     if (body.size() < kPropertyRecordHead) return false;
     size_t pos = kPropertyRecordHead + Read16(&body[4]);
     if (pos > body.size()) return false;
@@ -78,6 +81,7 @@ bool PropertyRecordIsSound(std::span<const unsigned char> body) {
         const size_t length = Read16(&body[pos]);
         const size_t dataSize = Read16(&body[pos + 6]);
         if (length < kValueHeader || pos + length > body.size() || kValueHeader + dataSize > length) return false;
+        if (Read16(&body[pos + 4]) >= names) return false;
         if (!ValueIsSound(body[pos + 3], dataSize, pos + kValueHeader)) return false;
         pos += length;
     }
@@ -103,14 +107,19 @@ std::optional<size_t> FindColumn(const MdbTableDef& table, const char* name) {
 bool PropertyBlockIsSound(std::span<const unsigned char> block) {
     if (block.size() < kBlockSignature) return false;
     if (std::memcmp(block.data(), "KKD", 4) != 0 && std::memcmp(block.data(), "MR2", 4) != 0) return false;
+    std::optional<size_t> names;  // none until a names record has been read
     for (size_t pos = kBlockSignature; pos < block.size();) {
         if (pos + kRecordHeader > block.size()) return false;
         const size_t length = Read32(&block[pos]);
         if (length < kRecordHeader || length > block.size() - pos) return false;
         const uint32_t type = Read16(&block[pos + 4]);
         const auto body = block.subspan(pos + kRecordHeader, length - kRecordHeader);
-        if (type == kNamesRecord && !NamesRecordIsSound(body)) return false;
-        if (type <= 2 && !PropertyRecordIsSound(body)) return false;
+        if (type == kNamesRecord) {
+            names = NamesInRecord(body);
+            if (!names) return false;
+        } else if (type <= 2) {
+            if (!names || !PropertyRecordIsSound(body, *names)) return false;
+        }
         pos += length;
     }
     return true;

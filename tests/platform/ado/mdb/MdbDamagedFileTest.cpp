@@ -144,12 +144,20 @@ TEST(MdbDamagedFile, PropertyBlocksAreCheckedBeforeLibmdbParsesThem) {
         {"zero-length record", block({'K', 'K', 'D', 0, 0, 0, 0, 0, 0x80, 0}), false},
         {"record past the end", block({'K', 'K', 'D', 0, 64, 0, 0, 0, 0x80, 0}), false},
         {"name past its record", block({'M', 'R', '2', 0, 10, 0, 0, 0, 0x80, 0, 9, 0, 'A', 0}), false},
+        // A names record with the one name "A", then a property record of one value.
         {"value of zero length",
-         block({'M', 'R', '2', 0, 20, 0, 0, 0, 0, 0, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), false},
+         block({'M', 'R', '2', 0, 10, 0, 0, 0, 0x80, 0, 2, 0, 'A', 0,
+                20, 0, 0, 0, 0, 0, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), false},
         {"yes/no value without its byte",
-         block({'M', 'R', '2', 0, 20, 0, 0, 0, 0, 0, 14, 0, 0, 0, 0, 0, 8, 0, 0, 1, 0, 0, 0, 0}), false},
-        {"yes/no value", block({'M', 'R', '2', 0, 21, 0, 0, 0, 0, 0, 15, 0, 0, 0, 0, 0, 9, 0, 0, 1, 0, 0, 1, 0, 1}),
-         true},
+         block({'M', 'R', '2', 0, 10, 0, 0, 0, 0x80, 0, 2, 0, 'A', 0,
+                20, 0, 0, 0, 0, 0, 14, 0, 0, 0, 0, 0, 8, 0, 0, 1, 0, 0, 0, 0}), false},
+        {"yes/no value", block({'M', 'R', '2', 0, 10, 0, 0, 0, 0x80, 0, 2, 0, 'A', 0,
+                                21, 0, 0, 0, 0, 0, 15, 0, 0, 0, 0, 0, 9, 0, 0, 1, 0, 0, 1, 0, 1}), true},
+        {"value naming a property not in the names",
+         block({'M', 'R', '2', 0, 10, 0, 0, 0, 0x80, 0, 2, 0, 'A', 0,
+                21, 0, 0, 0, 0, 0, 15, 0, 0, 0, 0, 0, 9, 0, 0, 1, 1, 0, 1, 0, 1}), false},
+        {"values before any names",
+         block({'M', 'R', '2', 0, 21, 0, 0, 0, 0, 0, 15, 0, 0, 0, 0, 0, 9, 0, 0, 1, 0, 0, 1, 0, 1}), false},
     };
     for (const Case& c : cases) EXPECT_EQ(mdb::PropertyBlockIsSound(c.bytes), c.sound) << c.name;
 }
