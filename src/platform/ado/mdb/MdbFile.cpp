@@ -9,6 +9,7 @@
 #include "platform/ado/mdb/MdbErrors.h"
 #include "platform/ado/mdb/MdbObjects.h"
 #include "platform/ado/mdb/MdbPassword.h"
+#include "platform/ado/mdb/MdbRow.h"
 #include "platform/ado/mdb/MdbTypes.h"
 #include "platform/ado/mdb/MdbValues.h"
 
@@ -127,6 +128,7 @@ TableDefHandle MdbFile::ReadTable(std::string_view name) const {
     if (entry->table_pg < kCataloguePage || entry->table_pg >= pageCount_) ThrowMdb(MdbFailure::Damaged, shown_, subject);
     TableDefHandle table(mdb_read_table(entry));
     if (!table) ThrowMdb(MdbFailure::Damaged, shown_, subject);
+    CheckPageMap(*table, pageCount_, shown_);
     if (table->num_cols > MDB_MAX_COLS || !mdb_read_columns(table.get()) || !table->columns ||
         table->columns->len != table->num_cols)
         ThrowMdb(MdbFailure::Damaged, shown_, "columns of " + subject);

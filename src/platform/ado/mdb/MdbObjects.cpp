@@ -140,6 +140,7 @@ void ReadTableCatalogue(MdbHandle* mdb, uint64_t pageCount, const std::string& s
     if (!table || table->num_cols > MDB_MAX_COLS || !mdb_read_columns(table.get()) || !table->columns ||
         table->columns->len != table->num_cols)
         ThrowMdb(MdbFailure::Damaged, shown, "the catalogue cannot be read");
+    CheckPageMap(*table, pageCount, shown);
     const auto id = FindColumn(*table, "Id");
     const auto name = FindColumn(*table, "Name");
     const auto type = FindColumn(*table, "Type");

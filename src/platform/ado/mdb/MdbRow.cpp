@@ -10,7 +10,32 @@ namespace {
 // The row offset in a page's row table carries flags in its top bits.
 constexpr int kRowOffsetMask = 0x1fff;
 
+// A page map opens with its kind: a bitmap of pages from a first page (a 4-byte page number, then
+// the bits), or a list of 4-byte numbers of pages that each hold such a bitmap.
+constexpr unsigned char kInlineMap = 0;
+constexpr unsigned char kPagedMap = 1;
+constexpr size_t kInlineMapHeader = 5;
+
+uint32_t Read32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
 }  // namespace
+
+void CheckPageMap(const MdbTableDef& table, uint64_t pageCount, const std::string& shown) {
+    const std::string subject = "the page map of table '" + std::string(table.name) + "'";
+    const unsigned char* map = table.usage_map;
+    const size_t size = table.map_sz;
+    if (!map || size == 0) ThrowMdb(MdbFailure::Damaged, shown, subject);
+    if (map[0] == kInlineMap && size < kInlineMapHeader) ThrowMdb(MdbFailure::Damaged, shown, subject);
+    if (map[0] == kPagedMap) {
+        for (size_t at = 1; at + 4 <= size; at += 4) {
+            const uint32_t page = Read32(map + at);
+            if (page != 0 && page >= pageCount) ThrowMdb(MdbFailure::Damaged, shown, subject);
+        }
+    }
+}
 
 // libmdb's row scan leaves the row's page in the handle's buffer but tells a null from an empty
 // text only in the row's null mask, so the row is cracked again here to read the mask.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,11 @@
 #include "platform/variant/Variant.h"
 
 namespace cv::ado::mdb {
+
+// Checks a table's page map before libmdb scans by it: libmdb reads a map that is missing or too
+// short for its kind past its end, and ends the whole program when a page the map names cannot be
+// read. Raises the damaged-file error naming shown.
+void CheckPageMap(const MdbTableDef& table, uint64_t pageCount, const std::string& shown);
 
 // Reads the row libmdb's scan (mdb_fetch_row) last stopped on: every column of table, in
 // definition order, into values. fields is scratch space the caller keeps between rows. Raises the

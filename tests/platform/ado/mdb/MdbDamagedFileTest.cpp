@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/ado/Catalog.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/mdb/MdbObjects.h"
+#include "platform/ado/mdb/MdbRow.h"
 
 namespace cv::ado::test {
 namespace {
@@ -160,6 +162,32 @@ TEST(MdbDamagedFile, PropertyBlocksAreCheckedBeforeLibmdbParsesThem) {
          block({'M', 'R', '2', 0, 21, 0, 0, 0, 0, 0, 15, 0, 0, 0, 0, 0, 9, 0, 0, 1, 0, 0, 1, 0, 1}), false},
     };
     for (const Case& c : cases) EXPECT_EQ(mdb::PropertyBlockIsSound(c.bytes), c.sound) << c.name;
+}
+
+TEST(MdbDamagedFile, PageMapsAreCheckedBeforeLibmdbScansByThem) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> map;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"missing", {}, false},
+        {"bitmap without its first page", {0, 1, 0}, false},
+        {"bitmap", {0, 3, 0, 0, 0, 0xFF}, true},
+        {"map pages inside the file", {1, 4, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"a map page past the end", {1, 4, 0, 0, 0, 10, 0, 0, 0}, false},
+        {"an unknown kind, which libmdb scans page by page", {7}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MdbTableDef table{};
+        std::snprintf(table.name, sizeof table.name, "T");
+        std::vector<unsigned char> map = c.map;
+        table.usage_map = map.empty() ? nullptr : map.data();
+        table.map_sz = map.size();
+        const int32_t number = ErrorNumberOf([&] { mdb::CheckPageMap(table, 10, "x.mdb"); });
+        EXPECT_EQ(number == 0, c.sound);
+    }
 }
 
 }  // namespace
