@@ -179,7 +179,7 @@ public:
 
     ReadQuery Query() {
         ReadQuery query;
-        Expect(IsKeyword("SELECT"));
+        Expect(TakeKeyword("SELECT"));
         if (TakeSymbol("*")) {
             query.shape = ReadQuery::Shape::AllColumns;
         } else if (IsKeyword("COUNT") && Peek(1).kind == TokenKind::Symbol && Peek(1).text == "(") {
