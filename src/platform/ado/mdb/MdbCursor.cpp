@@ -54,6 +54,10 @@ void MdbCursor::ReadCurrentRow() {
     values_.reserve(columns_.size());
     const auto* page = mdb->pg_buf;
     for (size_t i = 0; i < columns_.size(); ++i) {
+        if (!wanted_.empty() && !wanted_[i]) {
+            values_.emplace_back();
+            continue;
+        }
         MdbField& field = fields_[i];
         const auto* column = static_cast<const MdbColumn*>(g_ptr_array_index(table_->columns, i));
         if (!field.is_null && column->col_type != MDB_BOOL) {
