@@ -1,6 +1,10 @@
 // The catalogue of genuine Access files: table types from MSysObjects, column types and properties.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -174,6 +178,53 @@ TEST(MdbCatalog, OnlyLongAndGuidColumnsAreAutoNumbersAndColumnsKeepDefinitionOrd
             EXPECT_TRUE(column.Type() == type::kInteger || column.Type() == type::kGuid) << column.Name();
         }
     }
+}
+
+}  // namespace
+}  // namespace cv::ado::test
+
+namespace cv::ado::test {
+namespace {
+
+// The command line's describe on a genuine file, through a real process; stderr joins stdout.
+std::string Describe(const std::vector<std::string>& args) {
+    std::string command = std::string(CV_CLI_PATH) + " describe";
+    for (const std::string& arg : args) {
+        command += " '";
+        for (char c : arg) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        command += "'";
+    }
+    command += " 2>&1";
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 0) << out;
+    return out;
+}
+
+TEST(MdbCatalogCli, DescribePrintsTablesAndColumnsOfAGenuineFile) {
+    CV_REQUIRE_REALMDB();
+    const std::string connection = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + RealMdb("jackcess/V2003_testV2003.mdb");
+    const std::string tables = Describe({connection});
+    EXPECT_TRUE(tables.starts_with("table\ttype\nMSysObjects\tSYSTEM TABLE\n")) << tables;
+    EXPECT_NE(tables.find("\nTable1\tTABLE\n"), std::string::npos) << tables;
+    EXPECT_NE(tables.find("\nMSysAccessObjects\tACCESS TABLE\n"), std::string::npos) << tables;
+    EXPECT_EQ(Describe({connection, "Table1"}),
+              "table\tcolumn\ttype\tsize\tallow_zero_length\tautoincrement\tnullable\n"
+              "Table1\tA\t202\t50\tFalse\tFalse\tTrue\n"
+              "Table1\tB\t202\t100\tFalse\tFalse\tTrue\n"
+              "Table1\tC\t17\t1\tFalse\tFalse\tTrue\n"
+              "Table1\tD\t2\t2\tFalse\tFalse\tTrue\n"
+              "Table1\tE\t3\t4\tFalse\tFalse\tTrue\n"
+              "Table1\tF\t5\t8\tFalse\tFalse\tTrue\n"
+              "Table1\tG\t7\t8\tFalse\tFalse\tTrue\n"
+              "Table1\tH\t6\t8\tFalse\tFalse\tTrue\n"
+              "Table1\tI\t11\t2\tFalse\tFalse\tTrue\n");
+    EXPECT_EQ(Describe({connection, "Table3"}),
+              "table\tcolumn\ttype\tsize\tallow_zero_length\tautoincrement\tnullable\n"
+              "Table3\ta\t3\t4\tFalse\tTrue\tTrue\n"
+              "Table3\tb\t202\t50\tFalse\tFalse\tTrue\n");
 }
 
 }  // namespace
