@@ -209,7 +209,7 @@ TEST(MdbCatalogCli, DescribePrintsTablesAndColumnsOfAGenuineFile) {
     const std::string tables = Describe({connection});
     EXPECT_TRUE(tables.starts_with("table\ttype\nMSysObjects\tSYSTEM TABLE\n")) << tables;
     EXPECT_NE(tables.find("\nTable1\tTABLE\n"), std::string::npos) << tables;
-    EXPECT_NE(tables.find("\nMSysAccessObjects\tACCESS TABLE\n"), std::string::npos) << tables;
+    EXPECT_NE(tables.find("\nMSysAccessStorage\tACCESS TABLE\n"), std::string::npos) << tables;
     EXPECT_EQ(Describe({connection, "Table1"}),
               "table\tcolumn\ttype\tsize\tallow_zero_length\tautoincrement\tnullable\n"
               "Table1\tA\t202\t50\tFalse\tFalse\tTrue\n"
