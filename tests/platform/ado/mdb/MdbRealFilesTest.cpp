@@ -223,7 +223,7 @@ TEST(MdbRealValues, Jet3TextReadsThroughTheChosenCodePage) {
     CV_REQUIRE_REALMDB();
     {
         // The header says 1252 even in a file written in GBK: without a choice, 1252 it is.
-        ScopedEnv unset("MDB_JET3_CHARSET", "CP1252");
+        ScopedEnv western("MDB_JET3_CHARSET", "CP1252");
         EXPECT_EQ(ColumnOf("ucanaccess/charsetGBK.mdb", "table1", "field1"),
                   std::vector<Variant>{Variant("GBK\xC2\xB1\xC3\xA0\xC3\x82\xC3\xAB")});
         const std::vector<Variant> latin = ColumnOf("jackcess/V1997_testIndexCodesV1997.mdb", "Table1", "data");
