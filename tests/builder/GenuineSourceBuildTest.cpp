@@ -60,7 +60,7 @@ int HistoryRowsWith(const HistoryGrid& history, const std::string& database, con
     return found;
 }
 
-// Three databases of an installation are genuine Access files (Jet 3 and Jet 4, with the column
+// Three databases of an installation are genuine Access files (Jet 3, Jet 4 and ACE, with the column
 // types a data set holds); the others stay the sample's own, because start-up, the source fix-ups
 // and the final stamps need their tables.
 constexpr struct {
@@ -69,7 +69,7 @@ constexpr struct {
     const char* genuine;
 } kGenuineSources[] = {
     {"PARTSDB", "TALPART.MDB", "ucanaccess/charsetGBK.mdb"},
-    {"LOGDB", "TALLOG.MDB", "jackcess/V2003_fixedTextTestV2003.mdb"},
+    {"LOGDB", "TALLOG.MDB", "jackcess/V2007_oldDatesV2007.accdb"},
     {"NIMBODB", "Nimbo.mdb", "meza/test.mdb"},
 };
 

@@ -2,16 +2,30 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "platform/ado/mdb/MdbErrors.h"
 
 namespace cv::ado::mdb {
 
+namespace {
+
+// "f_" + 32 hexadecimal digits + "_Data": where the engine keeps the values of an attachment or
+// multi-valued column. Such a table is part of its column, not a table of its own: Access never
+// shows it and it cannot be read or copied apart from the table that owns the column.
+bool IsComplexColumnStorage(std::string_view name) {
+    if (name.size() != 2 + 32 + 5 || !name.starts_with("f_") || !name.ends_with("_Data")) return false;
+    return std::all_of(name.begin() + 2, name.begin() + 34, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
 std::string TableTypeOf(int objectType, uint32_t flags, std::string_view name) {
     switch (objectType) {
         case kObjectLocalTable:
-            if (flags & kFlagEngineSystem) return "SYSTEM TABLE";
+            if (flags & kFlagEngineSystem) return IsComplexColumnStorage(name) ? std::string() : "SYSTEM TABLE";
             // Access hides every MSys* name, and keeps tables it has dropped or uses as scratch under
             // "~" names until the file is compacted: all of them are its own, flagged or not.
             if ((flags & kFlagApplicationSystem) || name.starts_with('~') ||

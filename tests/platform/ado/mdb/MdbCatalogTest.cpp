@@ -27,7 +27,9 @@ TEST(MdbCatalog, TableTypeFollowsObjectTypeAndFlags) {
         {1, 0, "Table1", "TABLE"},
         {1, 0x1, "HiddenByUser", "TABLE"},  // a table the user hid is still the user's
         {1, 0x80000000u, "MSysObjects", "SYSTEM TABLE"},
-        {1, 0x800A0000u, "f_B2444F72C17C49C3B2E92EED7C2E6EF3_Data", "SYSTEM TABLE"},
+        // The storage of an attachment or multi-valued column belongs to its column, not listed.
+        {1, 0x800A0000u, "f_B2444F72C17C49C3B2E92EED7C2E6EF3_Data", ""},
+        {1, 0x80000000u, "f_NotHex_Data", "SYSTEM TABLE"},
         {1, 0x2, "MSysAccessObjects", "ACCESS TABLE"},
         {1, 0xA, "MSysNavPaneGroups", "ACCESS TABLE"},
         {1, 0x4000A, "MSysResources", "ACCESS TABLE"},
@@ -63,7 +65,6 @@ TEST(MdbCatalog, GenuineFilesListEngineAccessAndUserTablesInCatalogueOrder) {
     EXPECT_EQ(TablesOf("jackcess/V2003_testUnicodeCompV2003.mdb"),
               (Tables{{"MSysObjects", "SYSTEM TABLE"}, {"MSysACEs", "SYSTEM TABLE"}, {"MSysQueries", "SYSTEM TABLE"},
                       {"MSysRelationships", "SYSTEM TABLE"},
-                      {"f_B2444F72C17C49C3B2E92EED7C2E6EF3_Data", "SYSTEM TABLE"},
                       {"MSysAccessStorage", "ACCESS TABLE"}, {"MSysNameMap", "ACCESS TABLE"},
                       {"MSysNavPaneGroupCategories", "ACCESS TABLE"}, {"MSysNavPaneGroups", "ACCESS TABLE"},
                       {"MSysNavPaneGroupToObjects", "ACCESS TABLE"}, {"MSysNavPaneObjectIDs", "ACCESS TABLE"},
@@ -81,7 +82,7 @@ TEST(MdbCatalog, GenuineFilesListEngineAccessAndUserTablesInCatalogueOrder) {
         access += type == "ACCESS TABLE";
         user += type == "TABLE";
     }
-    EXPECT_EQ(system, 15);
+    EXPECT_EQ(system, 14);  // the attachment storage table is not listed
     EXPECT_EQ(access, 7);
     EXPECT_EQ(user, 1);
 }
