@@ -4,6 +4,8 @@
 
 #include "builder/BuilderWindow.h"
 #include "builder/RunScope.h"
+#include "builder/SourceMarkers.h"
+#include "dbaccess/SqlTableName.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ui/Ui.h"
 #include "schema/SqlSchema.h"
@@ -25,26 +27,6 @@ private:
     Ui& ui_;
 };
 
-// The empty source markers filled before a build: the folder table's markers in the main and the
-// archive database (both get 'MAIN': archived folders still belong to the main register) and the
-// main database's tray name.
-struct FixUp {
-    const char* key;
-    const char* table;
-    const char* assignment;
-    const char* condition;
-};
-
-constexpr std::array<FixUp, 7> kFixUps{{
-    {"TALDB", "FOLDERTBL", "[CDBSOURCE]='MAIN'", "[CDBSOURCE] = ''"},
-    {"TALDB", "FOLDERTBL", "[FDBSOURCE]='MAIN'", "[FDBSOURCE] = ''"},
-    {"TALDB", "FOLDERTBL", "[CDBSOURCE]='MAIN'", "[CDBSOURCE] IS NULL"},
-    {"TALDB", "FOLDERTBL", "[FDBSOURCE]='MAIN'", "[FDBSOURCE] IS NULL"},
-    {"TALDB", "USERSETTINGS", "[TRAYRECENT]='Recent'", "[TRAYRECENT]=''"},
-    {"ARCHDB", "FOLDERTBL", "[CDBSOURCE]='MAIN'", "[CDBSOURCE]=''"},
-    {"ARCHDB", "FOLDERTBL", "[FDBSOURCE]='MAIN'", "[FDBSOURCE]=''"},
-}};
-
 constexpr std::array<const char*, 3> kDocumentSources{
     "UPDATE [NEWMAIN] SET [DBSOURCE]='MAIN'",
     "UPDATE [NEWMAIN-ARCH] SET [DBSOURCE]='ARCH'",
@@ -61,12 +43,14 @@ RunContext BuilderWindow::MakeRunContext() {
     return RunContext{setup_.ui, *setup_.sources, *this, setup_.providerKind, progress_};
 }
 
-void BuilderWindow::PrepareSourceTables() {
+PendingMarkers BuilderWindow::PrepareSourceTables() {
     if (!setup_.tables) throw std::logic_error("the builder window was set up without table access");
+    const std::vector<SourceMarkerFix>& fixes = SourceMarkerFixes();
+    PendingMarkers pending;
     std::string currentKey;
     bool closeAfter = false;
-    for (size_t i = 0; i < kFixUps.size(); ++i) {
-        const FixUp& fix = kFixUps[i];
+    for (size_t i = 0; i < fixes.size(); ++i) {
+        const SourceMarkerFix& fix = fixes[i];
         OpenedTable opened = setup_.tables->OpenDBTable(fix.table, fix.key);
         // Only the state before the first statement on a database decides whether the build
         // hands its connection back: later openings find it open because of this build.
@@ -74,10 +58,31 @@ void BuilderWindow::PrepareSourceTables() {
             currentKey = fix.key;
             closeAfter = opened.wasClosed;
         }
-        const std::string table = opened.connection.QuoteIdentifier(opened.table);
-        opened.connection.Execute("UPDATE " + table + " SET " + fix.assignment + " WHERE " + fix.condition);
-        const bool lastOfDatabase = i + 1 == kFixUps.size() || currentKey != kFixUps[i + 1].key;
+        if (opened.connection.IsReadOnly()) {
+            // A source that cannot be written keeps its markers; its SQL copy gets them instead.
+            if (!pending.Any(fix.key))
+                AddRow(fix.key, "n/a", "Source database is read-only", "Markers will be filled in its SQL copy");
+            pending.Add(fix);
+        } else {
+            const std::string table = opened.connection.QuoteIdentifier(opened.table);
+            opened.connection.Execute("UPDATE " + table + " SET " + fix.assignment + " WHERE " + fix.condition);
+        }
+        const bool lastOfDatabase = i + 1 == fixes.size() || currentKey != fixes[i + 1].key;
         if (lastOfDatabase && closeAfter) setup_.tables->CloseDBTable(currentKey);
+    }
+    return pending;
+}
+
+void BuilderWindow::FillMarkersInSqlCopies(const PendingMarkers& pending, const std::string& key) {
+    const auto quoteSqlCopy = [&](const std::string& table) {
+        return buildConnection_->QuoteIdentifier(SqlTableName(key, table, true, setup_.providerKind));
+    };
+    for (const auto& update : pending.UpdatesFor(key, quoteSqlCopy)) {
+        int32_t changed = 0;
+        buildConnection_->Execute(update.statement, &changed);
+        AddRow(key, SqlTableName(key, update.sourceTable, true, setup_.providerKind), "Markers filled in the SQL copy",
+               std::to_string(changed) + " rows changed");
+        setup_.ui.DoEvents();
     }
 }
 
@@ -120,7 +125,7 @@ CommandResult BuilderWindow::BuildDatabase() {
     BusyPointer busy(setup_.ui);
     try {
         RunContext context = MakeRunContext();
-        PrepareSourceTables();
+        const PendingMarkers pendingMarkers = PrepareSourceTables();
         buildConnection_->Open(login, Login().user, Login().password);
         buildCatalog_->SetActiveConnection(*buildConnection_);
 
@@ -135,6 +140,7 @@ CommandResult BuilderWindow::BuildDatabase() {
             setup_.ui.MsgBox("Press Ok to do transfer of " + key, MsgButtons::OkOnly);
             if (selections_.Ticked(r, kColTransfer)) {
                 TransferDb(context, key);
+                FillMarkersInSqlCopies(pendingMarkers, key);
                 SetTick(r, kColTransfer, false);
                 SetTick(r, kColXferSuccess, true);
                 setup_.ui.DoEvents();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/HistoryGrid.h"
+#include "builder/SourceMarkers.h"
 #include "builder/SelectionGrid.h"
 #include "builder/SourceTables.h"
 #include "builder/WindowObserver.h"
@@ -105,7 +106,10 @@ private:
     void EndRun();
     RunContext MakeRunContext();
 
-    void PrepareSourceTables();
+    // Fills the empty source markers before a build; those of a source that cannot be written are
+    // handed back to be filled in the SQL copies after the source's transfer.
+    PendingMarkers PrepareSourceTables();
+    void FillMarkersInSqlCopies(const PendingMarkers& pending, const std::string& key);
     void SetDocumentSources(const std::string& login);
     void ReleaseBuildConnection();
     void ReportBuildFailure(const ComError& error);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -59,10 +60,12 @@ struct SampleBuild {
     std::unique_ptr<Program> program;
     std::unique_ptr<builder::ProgramWindow> model;
 
-    explicit SampleBuild(int64_t rows = 5) {
+    // beforeStart, when given, can change the installation's data folder before the program starts.
+    explicit SampleBuild(int64_t rows = 5, const std::function<void(const std::filesystem::path&)>& beforeStart = {}) {
         ::unsetenv("MANDISK");
         ::unsetenv("MANNUM");
         sample::WriteSampleDataset(temp / "c", rows, Secret(UserSettings::kFactoryDataSetPassword));
+        if (beforeStart) beforeStart(temp / "c/Corvana/Central/data");
         DriveMap drives(temp / "drives", temp / "unc");
         drives.MapDrive('C', temp / "c");
         program = std::make_unique<Program>(ui, std::move(drives), CodePage(), UserSettings{});

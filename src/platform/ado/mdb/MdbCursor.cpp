@@ -28,7 +28,9 @@ bool MdbCursor::Fetch() {
     return true;
 }
 
-void MdbCursor::ReadCurrentRow() { ReadScannedRow(file_.Handle(), *table_, fields_, file_.Shown(), values_); }
+void MdbCursor::ReadCurrentRow() {
+    ReadScannedRow(file_.Handle(), *table_, fields_, file_.Shown(), values_, wanted_);
+}
 
 Variant MdbCursor::Value(std::size_t index) const {
     if (index >= values_.size())

@@ -21,6 +21,16 @@ public:
     bool Fetch() override;
     Variant Value(std::size_t index) const override;
 
+    // Limits reading to the columns marked true (one flag per column); the others read as Empty.
+    // A query that looks at a few columns then skips decoding the rest, long values above all.
+    void ReadOnlyColumns(std::vector<bool> wanted) { wanted_ = std::move(wanted); }
+
+    // The current row's values in column order.
+    const std::vector<Variant>& Row() const { return values_; }
+
+    // The row count the table's definition records.
+    int64_t StoredRows() const { return table_->num_rows; }
+
 private:
     void ReadCurrentRow();
 
@@ -30,6 +40,7 @@ private:
     std::vector<ColumnInfo> columns_;
     std::vector<MdbField> fields_;
     std::vector<Variant> values_;
+    std::vector<bool> wanted_;  // empty: every column
     bool started_ = false;
     bool finished_ = false;
 };

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/ErrorNumbers.h"
+#include "platform/ado/AdoErrors.h"
 
 namespace cv::ado::mdb {
 
@@ -16,7 +17,9 @@ struct FailureText {
 };
 
 constexpr std::array kFailures{
-    FailureText{MdbFailure::ReadOnly, err::kFail, "Cannot update. Database or object is read-only. ({file})"},
+    FailureText{MdbFailure::ReadOnly, err::kFail,
+                "Cannot update. Database or object is read-only. ({file}: genuine Access files are read-only "
+                "here; convert-mdb makes a writable copy)"},
     FailureText{MdbFailure::CannotOpen, err::kFail, "Could not find file '{file}'."},
     FailureText{MdbFailure::NotJetFile, err::kFail, "Unrecognized database format '{file}'."},
     FailureText{MdbFailure::Damaged, err::kFail,
@@ -25,7 +28,11 @@ constexpr std::array kFailures{
                 "The database engine cannot find the input table or query '{subject}'.  Make sure it exists and "
                 "that its name is spelled correctly."},
     FailureText{MdbFailure::UnsupportedSql, err::kErrorsInCommand,
-                "Only SELECT * FROM [table] can be read from the read-only database '{file}': {subject}"},
+                "The read-only database '{file}' answers only SELECT of columns or COUNT(*) from one table with an "
+                "optional WHERE: {subject}"},
+    // Jet's own texts, then a second record that names what was wrong.
+    FailureText{MdbFailure::UnknownColumn, adoerr::kNoValueGiven, "No value given for one or more required parameters."},
+    FailureText{MdbFailure::TypeMismatch, err::kCantConvertValue, "Data type mismatch in criteria expression."},
     // As the Jet engine words it: the file is named by the caller already, the password never.
     FailureText{MdbFailure::BadPassword, err::kAuthFailed, "Not a valid password."},
     FailureText{MdbFailure::Encrypted, err::kFail, "The database '{file}' is encrypted and cannot be read."},
@@ -62,7 +69,15 @@ ProviderError MdbError(MdbFailure failure, std::string_view file, std::string_vi
 }
 
 void ThrowMdb(MdbFailure failure, std::string_view file, std::string_view subject) {
-    throw ProviderFailure({MdbError(failure, file, subject)});
+    std::vector<ProviderError> errors{MdbError(failure, file, subject)};
+    // Jet's texts for these say nothing of where the fault is: a second record in the connection's
+    // error collection does.
+    if ((failure == MdbFailure::UnknownColumn || failure == MdbFailure::TypeMismatch) && !subject.empty()) {
+        ProviderError detail = errors.front();
+        detail.description = std::string(subject) + " (" + std::string(file) + ")";
+        errors.push_back(std::move(detail));
+    }
+    throw ProviderFailure(std::move(errors));
 }
 
 }  // namespace cv::ado::mdb

@@ -14,7 +14,9 @@ enum class MdbFailure {
     NotJetFile,      // libmdb does not recognise the file
     Damaged,         // a page or row of the file does not hold together
     NoTable,         // no table of that name
-    UnsupportedSql,  // a query other than a plain SELECT * of one table
+    UnsupportedSql,  // a query outside the read queries this engine answers
+    UnknownColumn,   // a name in a query that is no column of its table
+    TypeMismatch,    // a comparison of values Jet cannot compare (text with a number, ...)
     BadPassword,     // a protected file opened without its database password
     Encrypted,       // a file encrypted in a way libmdb cannot undo
 };

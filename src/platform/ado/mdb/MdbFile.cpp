@@ -125,10 +125,11 @@ std::string MdbFile::CatalogueName(std::string_view name) const { return FindEnt
 TableDefHandle MdbFile::ReadTable(std::string_view name) const {
     MdbCatalogEntry* entry = FindEntry(name);
     const std::string subject = "table '" + std::string(name) + "'";
-    if (entry->table_pg < kCataloguePage || entry->table_pg >= pageCount_) ThrowMdb(MdbFailure::Damaged, shown_, subject);
+    if (entry->table_pg < kCataloguePage) ThrowMdb(MdbFailure::Damaged, shown_, subject);
+    CheckTableDefinition(handle_.get(), entry->table_pg, pageCount_, entry->object_name, shown_);
     TableDefHandle table(mdb_read_table(entry));
     if (!table) ThrowMdb(MdbFailure::Damaged, shown_, subject);
-    CheckPageMap(*table, pageCount_, shown_);
+    CheckPageMap(handle_.get(), *table, pageCount_, shown_);
     if (table->num_cols > MDB_MAX_COLS || !mdb_read_columns(table.get()) || !table->columns ||
         table->columns->len != table->num_cols)
         ThrowMdb(MdbFailure::Damaged, shown_, "columns of " + subject);

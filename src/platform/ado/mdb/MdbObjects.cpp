@@ -136,11 +136,12 @@ void ReadTableCatalogue(MdbHandle* mdb, uint64_t pageCount, const std::string& s
     objects.object_type = MDB_TABLE;
     objects.table_pg = kObjectTablePage;
     std::snprintf(objects.object_name, sizeof objects.object_name, "%s", "MSysObjects");
+    CheckTableDefinition(mdb, kObjectTablePage, pageCount, objects.object_name, shown);
     TableDefHandle table(mdb_read_table(&objects));
     if (!table || table->num_cols > MDB_MAX_COLS || !mdb_read_columns(table.get()) || !table->columns ||
         table->columns->len != table->num_cols)
         ThrowMdb(MdbFailure::Damaged, shown, "the catalogue cannot be read");
-    CheckPageMap(*table, pageCount, shown);
+    CheckPageMap(mdb, *table, pageCount, shown);
     const auto id = FindColumn(*table, "Id");
     const auto name = FindColumn(*table, "Name");
     const auto type = FindColumn(*table, "Type");

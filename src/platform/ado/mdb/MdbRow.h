@@ -9,16 +9,25 @@
 
 namespace cv::ado::mdb {
 
+// Checks a table's definition page before libmdb reads it: it must be a definition, and the rows
+// holding its page maps must lie inside the file (libmdb reads a map from a page it failed to read
+// as whatever its buffer last held, and a table would then read as empty). Raises the
+// damaged-file error naming shown, with name as the table concerned.
+void CheckTableDefinition(MdbHandle* mdb, unsigned long page, uint64_t pageCount, const std::string& name,
+                          const std::string& shown);
+
 // Checks a table's page map before libmdb scans by it: libmdb reads a map that is missing or too
-// short for its kind past its end, and ends the whole program when a page the map names cannot be
-// read. Raises the damaged-file error naming shown.
-void CheckPageMap(const MdbTableDef& table, uint64_t pageCount, const std::string& shown);
+// short for its kind past its end, ends the whole program when a map page cannot be read, and
+// skips a listed page past the end of the file without a word. Raises the damaged-file error
+// naming shown. Uses the handle's second page buffer, which a scan does not keep.
+void CheckPageMap(MdbHandle* mdb, const MdbTableDef& table, uint64_t pageCount, const std::string& shown);
 
 // Reads the row libmdb's scan (mdb_fetch_row) last stopped on: every column of table, in
-// definition order, into values. fields is scratch space the caller keeps between rows. Raises the
+// definition order, into values. fields is scratch space the caller keeps between rows. When
+// wanted is not empty, a column it marks false is not read and stays Empty. Raises the
 // damaged-file error naming shown when the row or a value lies outside its page.
 void ReadScannedRow(MdbHandle* mdb, MdbTableDef& table, std::vector<MdbField>& fields, const std::string& shown,
-                    std::vector<Variant>& values);
+                    std::vector<Variant>& values, const std::vector<bool>& wanted = {});
 
 // Called once libmdb's scan of table has stopped. libmdb ends a scan quietly when the next page of
 // the table's page map cannot be read (it lies past the end of a cut file, say); that raises the

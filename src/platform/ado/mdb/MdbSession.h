@@ -6,11 +6,14 @@
 #include "platform/ado/engine/Session.h"
 #include "platform/ado/mdb/MdbCatalog.h"
 #include "platform/ado/mdb/MdbFile.h"
+#include "platform/ado/mdb/MdbQuery.h"
 
 namespace cv::ado::mdb {
 
-// A read-only connection to a genuine Jet/ACE file. It answers "SELECT * FROM [T]" and the
-// catalogue; every statement or call that would change the file is refused as read-only.
+class MdbQueryCursor;
+
+// A read-only connection to a genuine Jet/ACE file. It answers the read queries of MdbQuery.h and
+// the catalogue; every statement or call that would change the file is refused as read-only.
 class MdbSession : public engine::Session, public std::enable_shared_from_this<MdbSession> {
 public:
     MdbSession(std::string hostPath, MdbFile file);
@@ -25,9 +28,12 @@ public:
     bool IsReadOnly() const override { return true; }
 
 private:
-    // The table a statement reads; raises the read-only error for a write and a command error for
-    // any other query.
-    std::string TableOfQuery(const std::string& sql) const;
+    // The read query a statement is; raises the read-only error for a write and a command error
+    // for any other query.
+    ReadQuery ParseQuery(const std::string& sql) const;
+
+    // A cursor over the query's rows, its names matched to the table's columns.
+    std::unique_ptr<MdbQueryCursor> OpenQuery(const std::string& sql);
 
     std::string hostPath_;
     MdbFile file_;

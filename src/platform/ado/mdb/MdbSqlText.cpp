@@ -13,7 +13,7 @@ void SkipSpace(std::string_view& text) {
     while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
 }
 
-// Takes a keyword that must be followed by a space, "*" or "[" (or the end).
+// Takes a keyword that must not run on into a longer word.
 bool TakeWord(std::string_view& text, std::string_view word) {
     SkipSpace(text);
     if (text.size() < word.size() || strncasecmp(text.data(), word.data(), word.size()) != 0) return false;
@@ -24,43 +24,6 @@ bool TakeWord(std::string_view& text, std::string_view word) {
 }
 
 }  // namespace
-
-std::optional<std::string> SelectAllTable(std::string_view sql) {
-    std::string_view text = sql;
-    if (!TakeWord(text, "SELECT")) return std::nullopt;
-    SkipSpace(text);
-    if (text.empty() || text.front() != '*') return std::nullopt;
-    text.remove_prefix(1);
-    if (!TakeWord(text, "FROM")) return std::nullopt;
-    SkipSpace(text);
-    std::string name;
-    if (!text.empty() && text.front() == '[') {
-        text.remove_prefix(1);
-        for (;;) {
-            if (text.empty()) return std::nullopt;
-            if (text.front() == ']') {
-                if (text.size() > 1 && text[1] == ']') {
-                    name += ']';
-                    text.remove_prefix(2);
-                    continue;
-                }
-                text.remove_prefix(1);
-                break;
-            }
-            name += text.front();
-            text.remove_prefix(1);
-        }
-    } else {
-        while (!text.empty() && (std::isalnum(static_cast<unsigned char>(text.front())) || text.front() == '_' ||
-                                 static_cast<unsigned char>(text.front()) >= 0x80))
-            name += text.front(), text.remove_prefix(1);
-    }
-    SkipSpace(text);
-    if (!text.empty() && text.front() == ';') text.remove_prefix(1);
-    SkipSpace(text);
-    if (name.empty() || !text.empty()) return std::nullopt;
-    return name;
-}
 
 bool IsQueryText(std::string_view sql) {
     std::string_view text = sql;

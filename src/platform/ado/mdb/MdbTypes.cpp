@@ -53,18 +53,26 @@ ColumnInfo DescribeColumn(const MdbColumn& column, bool jet3) {
     // A type this engine does not know is read as its raw bytes.
     info.type = row ? row->adoType : kLongVarBinary;
     info.precision = row ? row->precision : 0;
+    bool fixed = row && row->fixed;
+    // A text column declared with a fixed length (CHAR(n)) is padded to its size in every row.
+    if (info.type == kVarWChar && column.is_fixed) {
+        info.type = kWChar;
+        fixed = true;
+    }
     if (row && row->fixedSize != 0) info.definedSize = row->fixedSize;
-    else if (info.type == kVarWChar) info.definedSize = jet3 ? column.col_size : column.col_size / 2;
+    else if (info.type == kVarWChar || info.type == kWChar) info.definedSize = jet3 ? column.col_size : column.col_size / 2;
     else if (info.type == kVarBinary) info.definedSize = column.col_size;
     if (info.type == kNumeric) {
         // libmdb keeps a Decimal column's precision and scale in each other's fields.
         info.precision = column.col_scale;
         info.numericScale = column.col_prec;
     }
+    // libmdb reports the AutoNumber bit of any column; only a Long or a GUID can be one.
     info.autoIncrement = (info.type == kInteger && column.is_long_auto) || (info.type == kGuid && column.is_uuid_auto);
     info.nullable = !BoolProperty(column, "Required").value_or(false);
+    // A text column without the property refuses zero-length strings, as the engine treats it.
     if (IsTextType(info.type)) info.allowZeroLength = BoolProperty(column, "AllowZeroLength").value_or(false);
-    info.attributes = ((row && row->fixed) ? kColFixed : 0) | (info.nullable ? kColNullable : 0);
+    info.attributes = (fixed ? kColFixed : 0) | (info.nullable ? kColNullable : 0);
     return info;
 }
 

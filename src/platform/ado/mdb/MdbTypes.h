@@ -17,10 +17,11 @@ struct MdbTypeRow {
 // The row for a libmdb column type; nullptr for a type this engine does not read.
 const MdbTypeRow* FindMdbType(int mdbType);
 
-// A catalogue column as the layer describes it: ADO type, DefinedSize in characters for text,
-// "Nullable" from the column's Required property, "Jet OLEDB:Allow Zero Length" from its
-// AllowZeroLength property (False when the file does not carry it), "Autoincrement" from libmdb's
-// AutoNumber flags. jet3 tells that text sizes are in bytes of a single-byte code page.
+// A catalogue column as the layer describes it: ADO type (130 with adColFixed for fixed-length
+// text), DefinedSize in characters for text, "Nullable" False for a Required column,
+// "Jet OLEDB:Allow Zero Length" from its AllowZeroLength property (False when the file does not
+// carry it), "Autoincrement" on AutoNumber Long and GUID columns only. jet3 tells that text sizes
+// are in bytes of a single-byte code page rather than in two-byte units.
 ColumnInfo DescribeColumn(const MdbColumn& column, bool jet3);
 
 }  // namespace cv::ado::mdb

@@ -107,10 +107,15 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
         CheckPassword(db.get(), request.properties.GetOr("Jet OLEDB:Database Password", ""));
         return std::make_shared<SqliteSession>(std::move(db), dialect);
     }
-    if (exists && info.st_size > 0) CheckWholeFile(path, shown);
+    const bool fresh = !exists || info.st_size == 0;
+    if (!fresh) CheckWholeFile(path, shown);
     DatabaseHandle db = OpenHandle(path, shown, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, dialect);
-    // Every row the copy saves is its own transaction; the write-ahead log keeps that affordable.
-    sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // The copy commits often (in batches, and before every refusal box); the write-ahead log keeps
+    // that affordable. A fresh file has nothing to lose, so switching it to the log writes its first
+    // page without waiting for the disk.
+    sqlite3_exec(db.get(), fresh ? "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"
+                                 : "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL",
+                 nullptr, nullptr, nullptr);
     UpgradeRulesIfWritable(db.get(), dialect);
     return std::make_shared<SqliteSession>(std::move(db), dialect);
 }

@@ -173,9 +173,10 @@ TEST(MdbDamagedFile, PageMapsAreCheckedBeforeLibmdbScansByThem) {
     const Case cases[] = {
         {"missing", {}, false},
         {"bitmap without its first page", {0, 1, 0}, false},
-        {"bitmap", {0, 3, 0, 0, 0, 0xFF}, true},
-        {"map pages inside the file", {1, 4, 0, 0, 0, 0, 0, 0, 0}, true},
-        {"a map page past the end", {1, 4, 0, 0, 0, 10, 0, 0, 0}, false},
+        {"bitmap of pages 2 to 9", {0, 2, 0, 0, 0, 0xFF}, true},
+        {"bitmap reaching page 10", {0, 3, 0, 0, 0, 0xFF}, false},
+        {"no map pages", {1, 0, 0, 0, 0}, true},
+        {"a map page past the end", {1, 10, 0, 0, 0}, false},
         {"an unknown kind, which libmdb scans page by page", {7}, true},
     };
     for (const Case& c : cases) {
@@ -185,7 +186,7 @@ TEST(MdbDamagedFile, PageMapsAreCheckedBeforeLibmdbScansByThem) {
         std::vector<unsigned char> map = c.map;
         table.usage_map = map.empty() ? nullptr : map.data();
         table.map_sz = map.size();
-        const int32_t number = ErrorNumberOf([&] { mdb::CheckPageMap(table, 10, "x.mdb"); });
+        const int32_t number = ErrorNumberOf([&] { mdb::CheckPageMap(nullptr, table, 10, "x.mdb"); });
         EXPECT_EQ(number == 0, c.sound);
     }
 }

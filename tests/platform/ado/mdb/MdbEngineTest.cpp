@@ -203,7 +203,9 @@ TEST(MdbEngine, WritesAreRefusedNamingTheFile) {
             ADD_FAILURE() << what << " was not refused";
         } catch (const ComError& error) {
             EXPECT_EQ(error.Number(), err::kFail) << what;
-            EXPECT_EQ(error.Description(), "Cannot update. Database or object is read-only. (" + file + ")") << what;
+            EXPECT_EQ(error.Description(), "Cannot update. Database or object is read-only. (" + file +
+                                              ": genuine Access files are read-only here; convert-mdb makes a writable copy)")
+                << what;
         }
     };
     for (const char* sql : {"INSERT INTO [Table1] ([A]) VALUES ('x')", "UPDATE Table1 SET A = 'x'", "DELETE FROM Table1",
@@ -230,7 +232,7 @@ TEST(MdbEngine, OtherQueriesAndUnknownTablesAreRefused) {
     CV_REQUIRE_REALMDB();
     Connection connection;
     OpenRealMdb(connection, "jackcess/V2003_testV2003.mdb");
-    EXPECT_EQ(ErrorNumberOf([&] { connection.Execute("SELECT A FROM Table1 WHERE C = 2"); }), err::kErrorsInCommand);
+    EXPECT_EQ(ErrorNumberOf([&] { connection.Execute("SELECT A FROM Table1 ORDER BY A"); }), err::kErrorsInCommand);
     EXPECT_EQ(ErrorNumberOf([&] { connection.Execute("SELECT * FROM [Nowhere]"); }), err::kJetInputTableNotFound);
     EXPECT_EQ(ReadAll(connection, "table1"), 2);  // names match without regard to case
     Recordset plain = connection.Execute("select * from Table1;");
