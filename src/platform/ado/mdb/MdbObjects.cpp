@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "platform/ado/mdb/MdbErrors.h"
@@ -60,28 +62,36 @@ bool ValueIsSound(int type, size_t dataSize, size_t offsetInRecord) {
     }
 }
 
-// The number of names in a names record, or nullopt when one runs past the record.
-std::optional<size_t> NamesInRecord(std::span<const unsigned char> body) {
-    size_t names = 0;
-    for (size_t pos = 0; pos < body.size(); ++names) {
+using Names = std::vector<std::string_view>;
+
+// The names of a names record (each a 16-bit length and its bytes), or nullopt when one runs past
+// the record.
+std::optional<Names> NamesInRecord(std::span<const unsigned char> body) {
+    Names names;
+    for (size_t pos = 0; pos < body.size();) {
         if (pos + 2 > body.size()) return std::nullopt;
-        pos += 2 + Read16(&body[pos]);
-        if (pos > body.size()) return std::nullopt;
+        const size_t length = Read16(&body[pos]);
+        if (pos + 2 + length > body.size()) return std::nullopt;
+        names.emplace_back(reinterpret_cast<const char*>(&body[pos + 2]), length);
+        pos += 2 + length;
     }
     return names;
 }
 
-// Every value names a property by its index in the names record before it.
-bool PropertyRecordIsSound(std::span<const unsigned char> body, size_t names) {
+// Every value names a property by its index in the names record before it, and names each
+// property once (libmdb loses track of memory when a property comes twice).
+bool PropertyRecordIsSound(std::span<const unsigned char> body, const Names& names) {
     if (body.size() < kPropertyRecordHead) return false;
     size_t pos = kPropertyRecordHead + Read16(&body[4]);
     if (pos > body.size()) return false;
+    std::set<std::string_view> seen;
     while (pos < body.size()) {
         if (pos + kValueHeader > body.size()) return false;
         const size_t length = Read16(&body[pos]);
         const size_t dataSize = Read16(&body[pos + 6]);
         if (length < kValueHeader || pos + length > body.size() || kValueHeader + dataSize > length) return false;
-        if (Read16(&body[pos + 4]) >= names) return false;
+        const size_t name = Read16(&body[pos + 4]);
+        if (name >= names.size() || !seen.insert(names[name]).second) return false;
         if (!ValueIsSound(body[pos + 3], dataSize, pos + kValueHeader)) return false;
         pos += length;
     }
@@ -107,7 +117,7 @@ std::optional<size_t> FindColumn(const MdbTableDef& table, const char* name) {
 bool PropertyBlockIsSound(std::span<const unsigned char> block) {
     if (block.size() < kBlockSignature) return false;
     if (std::memcmp(block.data(), "KKD", 4) != 0 && std::memcmp(block.data(), "MR2", 4) != 0) return false;
-    std::optional<size_t> names;  // none until a names record has been read
+    std::optional<Names> names;  // none until a names record has been read
     for (size_t pos = kBlockSignature; pos < block.size();) {
         if (pos + kRecordHeader > block.size()) return false;
         const size_t length = Read32(&block[pos]);

@@ -158,6 +158,9 @@ TEST(MdbDamagedFile, PropertyBlocksAreCheckedBeforeLibmdbParsesThem) {
         {"value naming a property not in the names",
          block({'M', 'R', '2', 0, 10, 0, 0, 0, 0x80, 0, 2, 0, 'A', 0,
                 21, 0, 0, 0, 0, 0, 15, 0, 0, 0, 0, 0, 9, 0, 0, 1, 1, 0, 1, 0, 1}), false},
+        {"the same property twice",
+         block({'M', 'R', '2', 0, 10, 0, 0, 0, 0x80, 0, 2, 0, 'A', 0,
+                30, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0, 0, 9, 0, 0, 1, 0, 0, 1, 0, 1, 9, 0, 0, 1, 0, 0, 1, 0, 0}), false},
         {"values before any names",
          block({'M', 'R', '2', 0, 21, 0, 0, 0, 0, 0, 15, 0, 0, 0, 0, 0, 9, 0, 0, 1, 0, 0, 1, 0, 1}), false},
     };
