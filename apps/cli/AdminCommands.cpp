@@ -65,6 +65,7 @@ struct Options {
     std::string connection;
     std::vector<std::string> sql;
     bool newDatabase = false;
+    bool allColumns = false;
     std::string table, column, property, value;
 };
 
@@ -92,28 +93,38 @@ int RunExec(const Options& o, const DriveMap& drives) {
     }
 }
 
+const char* const kColumnsHeader = "table\tcolumn\ttype\tsize\tallow_zero_length\tautoincrement\tnullable\n";
+
+// One TSV row per column: the ADO type number, the defined size and the three flags the schema
+// builder reads (False where the provider does not carry the property).
+void PrintColumns(ado::Table& table) {
+    auto flag = [](ado::Column& column, const char* name) {
+        for (auto& property : column.Properties())
+            if (property.Name() == name) return std::string(BoolToText(property.Value().CBool()));
+        return std::string(BoolToText(false));
+    };
+    for (auto& column : table.Columns())
+        std::cout << TsvCell(table.Name()) << '\t' << TsvCell(column.Name()) << '\t' << column.Type() << '\t'
+                  << column.DefinedSize() << '\t' << flag(column, ado::kPropAllowZeroLength) << '\t'
+                  << flag(column, ado::kPropAutoincrement) << '\t' << flag(column, ado::kPropNullable) << '\n';
+}
+
 int RunDescribe(const Options& o, const DriveMap& drives) {
     try {
         ado::Connection connection(drives);
         OpenConnection(connection, o.connection);
         ado::Catalog catalog;
         catalog.SetActiveConnection(connection);
-        if (o.table.empty()) {
+        if (!o.table.empty()) {
+            std::cout << kColumnsHeader;
+            PrintColumns(catalog.Tables().Item(o.table));
+        } else if (o.allColumns) {
+            std::cout << kColumnsHeader;
+            for (auto& table : catalog.Tables()) PrintColumns(table);
+        } else {
             std::cout << "table\ttype\n";
             for (auto& table : catalog.Tables()) std::cout << TsvCell(table.Name()) << '\t' << table.Type() << '\n';
-            return 0;
         }
-        auto& table = catalog.Tables().Item(o.table);
-        std::cout << "table\tcolumn\ttype\tsize\tallow_zero_length\tautoincrement\tnullable\n";
-        auto flag = [](ado::Column& column, const char* name) {
-            for (auto& property : column.Properties())
-                if (property.Name() == name) return std::string(BoolToText(property.Value().CBool()));
-            return std::string(BoolToText(false));
-        };
-        for (auto& column : table.Columns())
-            std::cout << TsvCell(table.Name()) << '\t' << TsvCell(column.Name()) << '\t' << column.Type() << '\t'
-                      << column.DefinedSize() << '\t' << flag(column, ado::kPropAllowZeroLength) << '\t'
-                      << flag(column, ado::kPropAutoincrement) << '\t' << flag(column, ado::kPropNullable) << '\n';
         return 0;
     } catch (const ComError& error) {
         return Report(error);
@@ -146,9 +157,10 @@ void AddAdminCommands(CLI::App& app, int& exitCode) {
     exec->add_option("SQL", options->sql, "Statements, run in order")->required();
     exec->callback([&exitCode, options, drives] { exitCode = RunExec(*options, *drives); });
 
-    auto* describe = app.add_subcommand("describe", "List the tables, or one table's columns, as TSV");
+    auto* describe = app.add_subcommand("describe", "List the tables, or the columns of one table (or of every table with --columns), as TSV");
     describe->add_option("CONNECTION", options->connection)->required();
     describe->add_option("TABLE", options->table);
+    describe->add_flag("--columns", options->allColumns, "List the columns of every table");
     describe->callback([&exitCode, options, drives] { exitCode = RunDescribe(*options, *drives); });
 
     auto* setProperty = app.add_subcommand("set-property", "Set a provider property of a column");

@@ -226,6 +226,13 @@ TEST(MdbCatalogCli, DescribePrintsTablesAndColumnsOfAGenuineFile) {
               "table\tcolumn\ttype\tsize\tallow_zero_length\tautoincrement\tnullable\n"
               "Table3\ta\t3\t4\tFalse\tTrue\tTrue\n"
               "Table3\tb\t202\t50\tFalse\tFalse\tTrue\n");
+    // --columns: every table's columns in one listing, system tables included.
+    const std::string all = Describe({connection, "--columns"});
+    EXPECT_TRUE(all.starts_with("table\tcolumn\ttype\tsize\tallow_zero_length\tautoincrement\tnullable\nMSysObjects\t"))
+        << all;
+    EXPECT_NE(all.find("\nTable1\tC\t17\t1\tFalse\tFalse\tTrue\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\nTable3\tb\t202\t50\tFalse\tFalse\tTrue\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\nTable4\t"), std::string::npos) << all;
 }
 
 }  // namespace
