@@ -47,6 +47,7 @@ private:
     bool OpenBoth(ado::Connection& source, const std::string& sourceTable, const std::string& destinationTable);
     void PlanFields();
     void CopyRow();
+    void Refused(const ComError& error);
     std::string DwgnoText() const;
     void ReportRefusal(const ComError& error, const std::string& dwgno);
     void RewriteLostRows();
@@ -72,18 +73,18 @@ private:
 };
 
 // Assigns a value the way the copy insists on it: a value that does not convert is replaced by the
-// empty text, one that breaks a column rule by the failure default; a second refusal is ignored.
-// Returns what the field finally holds for this row (Empty when nothing was assigned).
-// Refusals are expected by the thousand in a large copy, so assignment here reports them without
-// raising.
-Variant AssignField(ado::Field& field, const Variant& value, const Variant& failureDefault) {
+// empty text, one that breaks a column rule by the failure default; a second refusal is ignored and
+// leaves the field unassigned. Refusals are expected by the thousand in a large copy, so assignment
+// here reports them without raising. Given an rvalue, the field takes the value over when it can.
+template <class V>
+void AssignField(ado::Field& field, V&& value, const Variant& failureDefault) {
     static const Variant emptyText("");
-    const ado::Refusal refusal = field.TrySetValue(value);
-    if (refusal == ado::Refusal::None) return value;
+    // A refused value is left as it was, so it can still be compared below.
+    const ado::Refusal refusal = field.TrySetValue(std::forward<V>(value));
+    if (refusal == ado::Refusal::None) return;
     const Variant* second = refusal == ado::Refusal::DoesNotFit ? &emptyText : &failureDefault;
     // Assignment is deterministic: the value just refused would be refused again.
-    if (!(*second == value) && field.TrySetValue(*second) == ado::Refusal::None) return *second;
-    return Variant();
+    if (!(*second == value)) field.TrySetValue(*second);
 }
 
 CopyCounts TableCopy::Run(ado::Connection& source, const std::string& sourceTable,
@@ -154,28 +155,41 @@ void TableCopy::CopyRow() {
     ado::Fields& sourceFields = source_.Fields();
     try {
         destination_.AddNew();
-        row_.resize(plans_.size());
-        for (std::size_t i = 0; i < plans_.size(); ++i) {
-            const FieldPlan& plan = plans_[i];
-            if (plan.destination == nullptr) {
-                row_[i] = Variant();
-                continue;
-            }
-            const Variant& value = sourceFields.Item(plan.source).Value();
-            row_[i] = AssignField(*plan.destination, CopyValueRef(value, plan.type, plan.typeDefault),
-                                  plan.failureDefault);
+        for (const FieldPlan& plan : plans_) {
+            if (plan.destination == nullptr) continue;
+            ado::Field& sourceField = sourceFields.Item(plan.source);
+            const Variant& value = CopyValueRef(sourceField.Value(), plan.type, plan.typeDefault);
+            // The source value is not needed after this row: the destination takes it over.
+            if (&value == &sourceField.Value()) AssignField(*plan.destination, sourceField.TakeValue(), plan.failureDefault);
+            else AssignField(*plan.destination, value, plan.failureDefault);
         }
         batch_->BeforeSave();
-        destination_.Update();
+        if (auto broken = destination_.TryUpdate()) {
+            Refused(*broken);
+            return;
+        }
         ++counts_.copied;
+        // The saved values are kept until their transaction commits, taken from the row just saved
+        // (Empty for a field left unassigned).
+        row_.resize(plans_.size());
+        for (std::size_t i = 0; i < plans_.size(); ++i) {
+            ado::Field* field = plans_[i].destination;
+            row_[i] = field && field->Assigned() ? field->TakeValue() : Variant();
+        }
         batch_->RowSaved(row_);
     } catch (const ComError& error) {
-        // The refused row's DWGNO names it in the box, so it is read before the row is discarded.
-        const std::string dwgno = DwgnoText();
-        if (destination_.EditingNewRow()) destination_.CancelUpdate();
-        RewriteLostRows();
-        ReportRefusal(error, dwgno);
+        Refused(error);
+        return;
     }
+    Pace(false);
+}
+
+void TableCopy::Refused(const ComError& error) {
+    // The refused row's DWGNO names it in the box, so it is read before the row is discarded.
+    const std::string dwgno = DwgnoText();
+    if (destination_.EditingNewRow()) destination_.CancelUpdate();
+    RewriteLostRows();
+    ReportRefusal(error, dwgno);
     Pace(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/ado/ColumnInfo.h"
 #include "platform/ado/FieldAssignment.h"
@@ -29,6 +30,8 @@ public:
     // The same assignment without raising, for bulk copies that expect refusals: what refused
     // the value, Refusal::None when the field took it.
     Refusal TrySetValue(const Variant& value);
+    // The same, taking the value over where it can (the caller no longer needs it once taken).
+    Refusal TrySetValue(Variant&& value);
     Field& operator=(const Variant& value) {
         SetValue(value);
         return *this;
@@ -40,6 +43,21 @@ public:
         assigned_ = assigned;
     }
     bool Assigned() const { return assigned_; }
+    // An assigned value is exchanged with slot; for an unassigned one slot becomes Empty ("leave
+    // the column to the engine"). Called twice, it gives the value back: a new row goes to the
+    // engine without copying.
+    void ExchangeAssigned(Variant& slot) {
+        if (assigned_) std::swap(value_, slot);
+        else slot = Variant();
+    }
+    // Gives the value away and leaves the field Empty and unassigned: for a caller done with the
+    // row, who keeps its values without copying them.
+    Variant TakeValue() {
+        Variant taken;
+        std::swap(taken, value_);
+        assigned_ = false;
+        return taken;
+    }
     void SetInfo(ColumnInfo info) { info_ = std::move(info); }
 
 private:

@@ -108,7 +108,8 @@ void CheckColumnRules(const Variant& value, const ColumnInfo& column, bool assig
 namespace {
 
 // The conversion with the reason for a refusal: rule (when given) gets the broken rule's text.
-Refusal Assign(const Variant& value, const ColumnInfo& column, Variant& out, const char** rule) {
+// source, when given, is value itself and may be moved from once the value is taken as it is.
+Refusal Assign(const Variant& value, const ColumnInfo& column, Variant& out, const char** rule, Variant* source) {
     auto breaks = [&](const Variant& checked) {
         const char* broken = BrokenColumnRule(checked, column, true);
         if (broken && rule) *rule = broken;
@@ -123,6 +124,18 @@ Refusal Assign(const Variant& value, const ColumnInfo& column, Variant& out, con
     // to raise (the copy gives one for every missing value it could not default).
     if (value.type() == Variant::Type::String && value.Get<std::string>().empty() && (IsNumericType(column.type) || IsDateType(column.type)))
         return Refusal::DoesNotFit;
+    // A text for a text column is taken as it is once it fits: the common case of a copy, and
+    // one that needs no copy of the text when the caller gives it away.
+    if (value.type() == Variant::Type::String && !IsNumericType(column.type) && !IsDateType(column.type) &&
+        !IsBinaryType(column.type)) {
+        const std::string& text = value.Get<std::string>();
+        if (IsTextType(column.type) && !IsLongTextType(column.type) && column.definedSize > 0 &&
+            CharacterCount(text) > static_cast<size_t>(column.definedSize))
+            return Refusal::DoesNotFit;
+        if (breaks(value)) return Refusal::BreaksRule;
+        out = source ? std::move(*source) : value;
+        return Refusal::None;
+    }
     std::optional<Variant> converted;
     try {
         converted = Convert(value, column);
@@ -138,13 +151,17 @@ Refusal Assign(const Variant& value, const ColumnInfo& column, Variant& out, con
 }  // namespace
 
 Refusal TryConvertForField(const Variant& value, const ColumnInfo& column, Variant& out) {
-    return Assign(value, column, out, nullptr);
+    return Assign(value, column, out, nullptr, nullptr);
+}
+
+Refusal TryConvertForField(Variant&& value, const ColumnInfo& column, Variant& out) {
+    return Assign(value, column, out, nullptr, &value);
 }
 
 Variant ConvertForField(const Variant& value, const ColumnInfo& column) {
     Variant converted;
     const char* rule = nullptr;
-    switch (Assign(value, column, converted, &rule)) {
+    switch (Assign(value, column, converted, &rule, nullptr)) {
         case Refusal::None:
             return converted;
         case Refusal::DoesNotFit:
