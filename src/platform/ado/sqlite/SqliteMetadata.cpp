@@ -302,25 +302,6 @@ std::optional<std::vector<std::size_t>> TriggerFreeInsert(sqlite3* db, std::stri
     return numbered;
 }
 
-std::optional<int64_t> ReadCounter(sqlite3* db, std::string_view table, std::string_view column, Dialect dialect) {
-    auto stmt = Prepare(db, "SELECT next_counter FROM __cv_columns WHERE table_name = ? AND name = ? AND auto_increment",
-                        dialect);
-    BindText(stmt.get(), 1, table);
-    BindText(stmt.get(), 2, column);
-    if (!Step(db, stmt.get(), dialect) || sqlite3_column_type(stmt.get(), 0) != SQLITE_INTEGER) return std::nullopt;
-    return sqlite3_column_int64(stmt.get(), 0);
-}
-
-void AdvanceCounter(sqlite3* db, std::string_view table, std::string_view column, int64_t next, Dialect dialect) {
-    auto stmt = Prepare(db,
-                        "UPDATE __cv_columns SET next_counter = max(next_counter, ?) WHERE table_name = ? AND name = ?",
-                        dialect);
-    sqlite3_bind_int64(stmt.get(), 1, next);
-    BindText(stmt.get(), 2, table);
-    BindText(stmt.get(), 3, column);
-    Step(db, stmt.get(), dialect);
-}
-
 void UpgradeRules(sqlite3* db, Dialect dialect) {
     std::vector<std::string> tables;
     {

@@ -58,10 +58,6 @@ bool InsertRulesCover(sqlite3* db, std::string_view table, const std::vector<Col
 // autoincrement columns among the inserted ones; nullopt when the triggers must run.
 std::optional<std::vector<std::size_t>> TriggerFreeInsert(sqlite3* db, std::string_view table,
                                                           const std::vector<ColumnInfo>& inserted, Dialect dialect);
-// The next number the counter of an autoincrement column gives; nullopt when none is kept.
-std::optional<int64_t> ReadCounter(sqlite3* db, std::string_view table, std::string_view column, Dialect dialect);
-// Moves the counter of an autoincrement column up to next (never down).
-void AdvanceCounter(sqlite3* db, std::string_view table, std::string_view column, int64_t next, Dialect dialect);
 // Rebuilds insert rule triggers written before they could be switched off, so that older files
 // get the faster prepared inserts too.
 void UpgradeRules(sqlite3* db, Dialect dialect);

@@ -70,20 +70,45 @@ IdentityCounter& SqliteSession::Counter(const std::string& table, const std::str
     return it->second;
 }
 
+// The counter statements run once or twice per transaction of a copy, which may be a few rows
+// long when refusals interrupt it, so they are prepared once per connection.
 bool SqliteSession::LoadCounter(IdentityCounter& counter) {
-    const auto next = meta::ReadCounter(db_.get(), counter.table, counter.column, dialect_);
-    if (!next) return false;
-    counter.next = *next;
-    counter.mark = mark_;
-    counter.moved = false;
-    return true;
+    if (!readCounter_)
+        readCounter_ = Prepare(db_.get(),
+                               "SELECT next_counter FROM __cv_columns WHERE table_name = ? AND name = ? AND "
+                               "auto_increment",
+                               dialect_);
+    sqlite3_stmt* stmt = readCounter_.get();
+    sqlite3_reset(stmt);
+    BindText(stmt, 1, counter.table);
+    BindText(stmt, 2, counter.column);
+    const bool found = Step(db_.get(), stmt, dialect_) && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER;
+    if (found) {
+        counter.next = sqlite3_column_int64(stmt, 0);
+        counter.mark = mark_;
+        counter.moved = false;
+    }
+    sqlite3_reset(stmt);
+    return found;
 }
 
 void SqliteSession::WriteCounters() {
     for (auto& [key, counter] : counters_) {
         // A counter moved in a transaction that is gone numbered rows that are gone with it.
-        if (counter.moved && CounterCurrent(counter))
-            meta::AdvanceCounter(db_.get(), counter.table, counter.column, counter.next, dialect_);
+        if (counter.moved && CounterCurrent(counter)) {
+            if (!writeCounter_)
+                writeCounter_ = Prepare(db_.get(),
+                                        "UPDATE __cv_columns SET next_counter = max(next_counter, ?) "
+                                        "WHERE table_name = ? AND name = ?",
+                                        dialect_);
+            sqlite3_stmt* stmt = writeCounter_.get();
+            sqlite3_reset(stmt);
+            sqlite3_bind_int64(stmt, 1, counter.next);
+            BindText(stmt, 2, counter.table);
+            BindText(stmt, 3, counter.column);
+            Step(db_.get(), stmt, dialect_);
+            sqlite3_reset(stmt);
+        }
         counter.mark = 0;
         counter.moved = false;
     }
@@ -152,11 +177,19 @@ std::unique_ptr<engine::RowInserter> SqliteSession::PrepareInsert(const std::str
                                             !checked, triggerFree, std::move(numbered));
 }
 
+// A copy interrupted by refusals may commit every few rows; its BEGIN and COMMIT are parsed once.
+void SqliteSession::RunCached(StatementHandle& stmt, const char* sql) {
+    if (!stmt) stmt = Prepare(db_.get(), sql, dialect_);
+    sqlite3_reset(stmt.get());
+    Step(db_.get(), stmt.get(), dialect_);
+    sqlite3_reset(stmt.get());
+}
+
 bool SqliteSession::BeginTransaction() {
     // A transaction someone else opened is theirs to end: no nesting.
     if (InTransaction()) return false;
     ++mark_;
-    Run(db_.get(), "BEGIN", dialect_);
+    RunCached(begin_, "BEGIN");
     return true;
 }
 
@@ -164,7 +197,7 @@ void SqliteSession::CommitTransaction() {
     if (!InTransaction()) return;
     WriteCounters();
     ++mark_;
-    Run(db_.get(), "COMMIT", dialect_);
+    RunCached(commit_, "COMMIT");
 }
 
 void SqliteSession::RollbackTransaction() {

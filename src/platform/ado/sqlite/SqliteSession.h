@@ -71,12 +71,18 @@ private:
 
     // Before a statement that may read or move counters, or needs the triggers.
     void BeforeOtherWork();
+    void RunCached(StatementHandle& stmt, const char* sql);
 
     std::map<std::string, IdentityCounter> counters_;  // by lower-case table and column; never erased
     uint64_t mark_ = 1;   // changes whenever a transaction begins or ends through this session
     bool triggersOn_ = true;
     bool checksOff_ = false;  // read by the SQL function the rule triggers consult; outlives db_
     DatabaseHandle db_;
+    // Declared after db_, so finalized before the connection closes.
+    StatementHandle readCounter_;
+    StatementHandle writeCounter_;
+    StatementHandle begin_;
+    StatementHandle commit_;
     Dialect dialect_;
     SqliteCatalog catalog_;
 };
