@@ -34,6 +34,11 @@ struct FieldPlan {
     int type = 0;
     Variant typeDefault;
     Variant failureDefault;
+    // What the destination field finally held for the last default given to it. Defaults repeat
+    // row after row and assignment is deterministic, so a default is converted once per table.
+    const Variant* defaultGiven = nullptr;
+    Variant defaultTaken;
+    bool defaultAssigned = false;
 };
 
 class TableCopy {
@@ -143,8 +148,13 @@ void TableCopy::PlanFields() {
     ado::Fields& destinationFields = destination_.Fields();
     for (std::size_t i = 0; i < sourceFields.Count(); ++i) {
         const ado::Field& field = sourceFields.Item(i);
-        plans_.push_back(FieldPlan{i, destinationFields.Find(field.Name()), field.Type(),
-                                   CopyTypeDefault(field.Type(), field.Name()), CopyFailureDefault(field.Type())});
+        FieldPlan plan;
+        plan.source = i;
+        plan.destination = destinationFields.Find(field.Name());
+        plan.type = field.Type();
+        plan.typeDefault = CopyTypeDefault(field.Type(), field.Name());
+        plan.failureDefault = CopyFailureDefault(field.Type());
+        plans_.push_back(std::move(plan));
     }
     dwgno_ = destinationFields.Find("DWGNO");
     destination_.CancelUpdate();
@@ -155,13 +165,22 @@ void TableCopy::CopyRow() {
     ado::Fields& sourceFields = source_.Fields();
     try {
         destination_.AddNew();
-        for (const FieldPlan& plan : plans_) {
+        for (FieldPlan& plan : plans_) {
             if (plan.destination == nullptr) continue;
             ado::Field& sourceField = sourceFields.Item(plan.source);
+            ado::Field& destination = *plan.destination;
             const Variant& value = CopyValueRef(sourceField.Value(), plan.type, plan.typeDefault);
-            // The source value is not needed after this row: the destination takes it over.
-            if (&value == &sourceField.Value()) AssignField(*plan.destination, sourceField.TakeValue(), plan.failureDefault);
-            else AssignField(*plan.destination, value, plan.failureDefault);
+            if (&value == &sourceField.Value()) {
+                // The source value is not needed after this row: the destination takes it over.
+                AssignField(destination, sourceField.TakeValue(), plan.failureDefault);
+            } else if (&value == plan.defaultGiven) {
+                if (plan.defaultAssigned) destination.TrySetValue(plan.defaultTaken);
+            } else {
+                AssignField(destination, value, plan.failureDefault);
+                plan.defaultGiven = &value;
+                plan.defaultAssigned = destination.Assigned();
+                if (plan.defaultAssigned) plan.defaultTaken = destination.Value();
+            }
         }
         batch_->BeforeSave();
         if (auto broken = destination_.TryUpdate()) {

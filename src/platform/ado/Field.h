@@ -43,20 +43,20 @@ public:
         assigned_ = assigned;
     }
     bool Assigned() const { return assigned_; }
-    // An assigned value is exchanged with slot; for an unassigned one slot becomes Empty ("leave
-    // the column to the engine"). Called twice, it gives the value back: a new row goes to the
-    // engine without copying.
-    void ExchangeAssigned(Variant& slot) {
-        if (assigned_) std::swap(value_, slot);
+    // Lends an assigned value to slot (an unassigned one lends Empty: "leave the column to the
+    // engine"); GiveBack returns it. A new row goes to the engine without copying.
+    void Lend(Variant& slot) {
+        if (assigned_) slot = std::move(value_);
         else slot = Variant();
     }
-    // Gives the value away and leaves the field Empty and unassigned: for a caller done with the
-    // row, who keeps its values without copying them.
+    void GiveBack(Variant& slot) {
+        if (assigned_) value_ = std::move(slot);
+    }
+    // Gives the value away and leaves the field unassigned (its value unspecified until the next
+    // row loads): for a caller done with the row, who keeps its values without copying them.
     Variant TakeValue() {
-        Variant taken;
-        std::swap(taken, value_);
         assigned_ = false;
-        return taken;
+        return std::move(value_);
     }
     void SetInfo(ColumnInfo info) { info_ = std::move(info); }
 

@@ -85,6 +85,36 @@ std::optional<Variant> Convert(const Variant& value, const ColumnInfo& column) {
     return Variant(std::move(text));
 }
 
+// The kind of value Convert makes for a column of the type; Empty where that is not one kind.
+Variant::Type NaturalType(int adoType) {
+    using T = Variant::Type;
+    switch (adoType) {
+        case type::kUnsignedTinyInt:
+            return T::Byte;
+        case type::kSmallInt:
+            return T::Integer;
+        case type::kInteger:
+            return T::Long;
+        case type::kSingle:
+            return T::Single;
+        case type::kDouble:
+        case type::kNumeric:
+        case type::kDecimal:
+            return T::Double;
+        case type::kCurrency:
+            return T::Currency;
+        case type::kBoolean:
+            return T::Boolean;
+        case type::kDate:
+        case type::kDBDate:
+        case type::kDBTime:
+        case type::kDBTimeStamp:
+            return T::Date;
+        default:
+            return T::Empty;
+    }
+}
+
 }  // namespace
 
 const char* BrokenColumnRule(const Variant& value, const ColumnInfo& column, bool assigned) {
@@ -133,6 +163,17 @@ Refusal Assign(const Variant& value, const ColumnInfo& column, Variant& out, con
             CharacterCount(text) > static_cast<size_t>(column.definedSize))
             return Refusal::DoesNotFit;
         if (breaks(value)) return Refusal::BreaksRule;
+        out = source ? std::move(*source) : value;
+        return Refusal::None;
+    }
+    // A value already of the kind the column holds converts to itself: taken as it is (dates
+    // still checked against the column's range). Such a value is never missing, so keeps the rules.
+    if (value.type() == NaturalType(column.type)) {
+        if (value.type() == Variant::Type::Date) {
+            const double serial = value.Get<Date>().serial;
+            const double first = column.type == type::kDate ? kFirstJetDate : kFirstTimeStamp;
+            if (serial < first || serial > kLastDate) return Refusal::DoesNotFit;
+        }
         out = source ? std::move(*source) : value;
         return Refusal::None;
     }

@@ -166,11 +166,11 @@ std::optional<ComError> Recordset::TryUpdate() {
         ado::Fields& fields;
         Lend(std::vector<Variant>& v, ado::Fields& f) : values(v), fields(f) {
             std::size_t i = 0;
-            for (auto& field : fields) field.ExchangeAssigned(values[i++]);
+            for (auto& field : fields) field.Lend(values[i++]);
         }
         ~Lend() {
             std::size_t i = 0;
-            for (auto& field : fields) field.ExchangeAssigned(values[i++]);
+            for (auto& field : fields) field.GiveBack(values[i++]);
         }
     } lend(values_, fields_);
     try {
