@@ -23,6 +23,12 @@ size_t CharacterCount(const std::string& text) {
     return count;
 }
 
+// Whether a text has more characters than size; a text of no more bytes than that cannot have.
+bool TooLong(const std::string& text, int32_t size) {
+    const auto limit = static_cast<size_t>(size);
+    return text.size() > limit && CharacterCount(text) > limit;
+}
+
 // SQL Server's datetime holds 1 January 1753 to 31 December 9999; Jet's dates 1 January 100 on.
 constexpr double kFirstTimeStamp = -53690.0;  // 1753-01-01
 constexpr double kFirstJetDate = -657434.0;   // 0100-01-01
@@ -74,13 +80,13 @@ std::optional<Variant> Convert(const Variant& value, const ColumnInfo& column) {
         // Checked before copying: most texts arrive as texts.
         const std::string& text = value.Get<std::string>();
         if (IsTextType(column.type) && !IsLongTextType(column.type) && column.definedSize > 0 &&
-            CharacterCount(text) > static_cast<size_t>(column.definedSize))
+            TooLong(text, column.definedSize))
             return std::nullopt;
         return value;
     }
     std::string text = value.CStr();
     if (IsTextType(column.type) && !IsLongTextType(column.type) && column.definedSize > 0 &&
-        CharacterCount(text) > static_cast<size_t>(column.definedSize))
+        TooLong(text, column.definedSize))
         return std::nullopt;
     return Variant(std::move(text));
 }
@@ -160,7 +166,7 @@ Refusal Assign(const Variant& value, const ColumnInfo& column, Variant& out, con
         !IsBinaryType(column.type)) {
         const std::string& text = value.Get<std::string>();
         if (IsTextType(column.type) && !IsLongTextType(column.type) && column.definedSize > 0 &&
-            CharacterCount(text) > static_cast<size_t>(column.definedSize))
+            TooLong(text, column.definedSize))
             return Refusal::DoesNotFit;
         if (breaks(value)) return Refusal::BreaksRule;
         out = source ? std::move(*source) : value;

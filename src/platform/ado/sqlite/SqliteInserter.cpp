@@ -92,9 +92,8 @@ void SqliteInserter::InsertWithTriggers(const std::vector<Variant>& values) {
 }
 
 void SqliteInserter::BindAndStep(const std::vector<Variant>& values, bool numbering) {
+    // The statement is always left reset and unbound (below), so it is bound straight away.
     sqlite3_stmt* stmt = stmt_.get();
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
     for (std::size_t i = 0; i < columnCount_ && i < values.size(); ++i) BindValue(stmt, static_cast<int>(i + 1), values[i]);
     if (numbering)
         for (std::size_t k = 0; k < numbered_.size(); ++k)
