@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ComError.h"
@@ -59,6 +60,8 @@ private:
     void CommitBatch();
     void Box(const std::string& text);
     void Pace(bool force);
+    bool SameMessage(const std::string& a, const std::string& b);
+    const std::string& Upper(const std::string& text);
 
     Ui& ui_;
     ado::Connection& destinationConnection_;
@@ -72,6 +75,10 @@ private:
     std::optional<WriteBatch> batch_;
     WriteBatch::Row row_;
     std::string lastIntegrityMessage_;
+    // Upper-case forms of the few refusal texts of a table: refusals alternating between two
+    // texts compare them once per row, and folding the case of both each time cost more than the
+    // rest of the refusal.
+    std::unordered_map<std::string, std::string> upperCase_;
     CopyCounts counts_;
     Clock::time_point lastYield_ = Clock::now();
     Clock::time_point lastProgress_ = Clock::now();
@@ -226,11 +233,22 @@ void TableCopy::ReportRefusal(const ComError& error, const std::string& dwgno) {
     if (error.Number() == err::kErrorsOccurred) return;
     if (error.Number() == err::kIntegrityViolation) {
         const std::string text = "CopyTableContents:" + error.Description();
-        if (!EqualsNoCase(error.Description(), lastIntegrityMessage_)) Box(text);
+        if (!SameMessage(error.Description(), lastIntegrityMessage_)) Box(text);
         lastIntegrityMessage_ = error.Description();
         return;
     }
     if (dwgno_ != nullptr) Box(error.Description() + "-" + dwgno);
+}
+
+// The case-insensitive comparison of EqualsNoCase, with the case folding remembered per text.
+bool TableCopy::SameMessage(const std::string& a, const std::string& b) {
+    return a == b || Upper(a) == Upper(b);
+}
+
+const std::string& TableCopy::Upper(const std::string& text) {
+    auto found = upperCase_.find(text);
+    if (found == upperCase_.end()) found = upperCase_.emplace(text, UpperCase(text)).first;
+    return found->second;
 }
 
 // A refused row undoes only itself on the engines we use; should an engine have rolled back the
