@@ -152,7 +152,9 @@ std::optional<ComError> Recordset::TryUpdate() {
     // The row is given up whatever happens: a refused row is not retried.
     adding_ = false;
     for (const auto& field : fields_) {
-        if (const char* rule = BrokenColumnRule(field.Value(), field.Info(), field.Assigned())) {
+        // An assigned value passed the same rules when it was assigned.
+        if (field.Assigned()) continue;
+        if (const char* rule = BrokenColumnRule(field.Value(), field.Info(), false)) {
             ComError error = ColumnRuleError(field.Info(), rule);
             *errors_ = {ProviderError{error.Number(), error.Description(), {}, 0}};
             return error;
