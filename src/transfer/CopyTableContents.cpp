@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ComError.h"
@@ -34,6 +35,11 @@ struct FieldPlan {
     int type = 0;
     Variant typeDefault;
     Variant failureDefault;
+    // What the destination field finally held for the last default given to it. Defaults repeat
+    // row after row and assignment is deterministic, so a default is converted once per table.
+    const Variant* defaultGiven = nullptr;
+    Variant defaultTaken;
+    bool defaultAssigned = false;
 };
 
 class TableCopy {
@@ -47,12 +53,15 @@ private:
     bool OpenBoth(ado::Connection& source, const std::string& sourceTable, const std::string& destinationTable);
     void PlanFields();
     void CopyRow();
+    void Refused(const ComError& error);
     std::string DwgnoText() const;
     void ReportRefusal(const ComError& error, const std::string& dwgno);
     void RewriteLostRows();
     void CommitBatch();
     void Box(const std::string& text);
     void Pace(bool force);
+    bool SameMessage(const std::string& a, const std::string& b);
+    const std::string& Upper(const std::string& text);
 
     Ui& ui_;
     ado::Connection& destinationConnection_;
@@ -66,24 +75,28 @@ private:
     std::optional<WriteBatch> batch_;
     WriteBatch::Row row_;
     std::string lastIntegrityMessage_;
+    // Upper-case forms of the few refusal texts of a table: refusals alternating between two
+    // texts compare them once per row, and folding the case of both each time cost more than the
+    // rest of the refusal.
+    std::unordered_map<std::string, std::string> upperCase_;
     CopyCounts counts_;
     Clock::time_point lastYield_ = Clock::now();
     Clock::time_point lastProgress_ = Clock::now();
 };
 
 // Assigns a value the way the copy insists on it: a value that does not convert is replaced by the
-// empty text, one that breaks a column rule by the failure default; a second refusal is ignored.
-// Returns what the field finally holds for this row (Empty when nothing was assigned).
-// Refusals are expected by the thousand in a large copy, so assignment here reports them without
-// raising.
-Variant AssignField(ado::Field& field, const Variant& value, const Variant& failureDefault) {
+// empty text, one that breaks a column rule by the failure default; a second refusal is ignored and
+// leaves the field unassigned. Refusals are expected by the thousand in a large copy, so assignment
+// here reports them without raising. Given an rvalue, the field takes the value over when it can.
+template <class V>
+void AssignField(ado::Field& field, V&& value, const Variant& failureDefault) {
     static const Variant emptyText("");
-    const ado::Refusal refusal = field.TrySetValue(value);
-    if (refusal == ado::Refusal::None) return value;
+    // A refused value is left as it was, so it can still be compared below.
+    const ado::Refusal refusal = field.TrySetValue(std::forward<V>(value));
+    if (refusal == ado::Refusal::None) return;
     const Variant* second = refusal == ado::Refusal::DoesNotFit ? &emptyText : &failureDefault;
     // Assignment is deterministic: the value just refused would be refused again.
-    if (!(*second == value) && field.TrySetValue(*second) == ado::Refusal::None) return *second;
-    return Variant();
+    if (!(*second == value)) field.TrySetValue(*second);
 }
 
 CopyCounts TableCopy::Run(ado::Connection& source, const std::string& sourceTable,
@@ -142,8 +155,13 @@ void TableCopy::PlanFields() {
     ado::Fields& destinationFields = destination_.Fields();
     for (std::size_t i = 0; i < sourceFields.Count(); ++i) {
         const ado::Field& field = sourceFields.Item(i);
-        plans_.push_back(FieldPlan{i, destinationFields.Find(field.Name()), field.Type(),
-                                   CopyTypeDefault(field.Type(), field.Name()), CopyFailureDefault(field.Type())});
+        FieldPlan plan;
+        plan.source = i;
+        plan.destination = destinationFields.Find(field.Name());
+        plan.type = field.Type();
+        plan.typeDefault = CopyTypeDefault(field.Type(), field.Name());
+        plan.failureDefault = CopyFailureDefault(field.Type());
+        plans_.push_back(std::move(plan));
     }
     dwgno_ = destinationFields.Find("DWGNO");
     destination_.CancelUpdate();
@@ -154,28 +172,50 @@ void TableCopy::CopyRow() {
     ado::Fields& sourceFields = source_.Fields();
     try {
         destination_.AddNew();
-        row_.resize(plans_.size());
-        for (std::size_t i = 0; i < plans_.size(); ++i) {
-            const FieldPlan& plan = plans_[i];
-            if (plan.destination == nullptr) {
-                row_[i] = Variant();
-                continue;
+        for (FieldPlan& plan : plans_) {
+            if (plan.destination == nullptr) continue;
+            ado::Field& sourceField = sourceFields.Item(plan.source);
+            ado::Field& destination = *plan.destination;
+            const Variant& value = CopyValueRef(sourceField.Value(), plan.type, plan.typeDefault);
+            if (&value == &sourceField.Value()) {
+                // The source value is not needed after this row: the destination takes it over.
+                AssignField(destination, sourceField.TakeValue(), plan.failureDefault);
+            } else if (&value == plan.defaultGiven) {
+                if (plan.defaultAssigned) destination.TrySetValue(plan.defaultTaken);
+            } else {
+                AssignField(destination, value, plan.failureDefault);
+                plan.defaultGiven = &value;
+                plan.defaultAssigned = destination.Assigned();
+                if (plan.defaultAssigned) plan.defaultTaken = destination.Value();
             }
-            const Variant& value = sourceFields.Item(plan.source).Value();
-            row_[i] = AssignField(*plan.destination, CopyValueRef(value, plan.type, plan.typeDefault),
-                                  plan.failureDefault);
         }
         batch_->BeforeSave();
-        destination_.Update();
+        if (auto broken = destination_.TryUpdate()) {
+            Refused(*broken);
+            return;
+        }
         ++counts_.copied;
+        // The saved values are kept until their transaction commits, taken from the row just saved
+        // (Empty for a field left unassigned).
+        row_.resize(plans_.size());
+        for (std::size_t i = 0; i < plans_.size(); ++i) {
+            ado::Field* field = plans_[i].destination;
+            row_[i] = field && field->Assigned() ? field->TakeValue() : Variant();
+        }
         batch_->RowSaved(row_);
     } catch (const ComError& error) {
-        // The refused row's DWGNO names it in the box, so it is read before the row is discarded.
-        const std::string dwgno = DwgnoText();
-        if (destination_.EditingNewRow()) destination_.CancelUpdate();
-        RewriteLostRows();
-        ReportRefusal(error, dwgno);
+        Refused(error);
+        return;
     }
+    Pace(false);
+}
+
+void TableCopy::Refused(const ComError& error) {
+    // The refused row's DWGNO names it in the box, so it is read before the row is discarded.
+    const std::string dwgno = DwgnoText();
+    if (destination_.EditingNewRow()) destination_.CancelUpdate();
+    RewriteLostRows();
+    ReportRefusal(error, dwgno);
     Pace(false);
 }
 
@@ -193,11 +233,22 @@ void TableCopy::ReportRefusal(const ComError& error, const std::string& dwgno) {
     if (error.Number() == err::kErrorsOccurred) return;
     if (error.Number() == err::kIntegrityViolation) {
         const std::string text = "CopyTableContents:" + error.Description();
-        if (!EqualsNoCase(error.Description(), lastIntegrityMessage_)) Box(text);
+        if (!SameMessage(error.Description(), lastIntegrityMessage_)) Box(text);
         lastIntegrityMessage_ = error.Description();
         return;
     }
     if (dwgno_ != nullptr) Box(error.Description() + "-" + dwgno);
+}
+
+// The case-insensitive comparison of EqualsNoCase, with the case folding remembered per text.
+bool TableCopy::SameMessage(const std::string& a, const std::string& b) {
+    return a == b || Upper(a) == Upper(b);
+}
+
+const std::string& TableCopy::Upper(const std::string& text) {
+    auto found = upperCase_.find(text);
+    if (found == upperCase_.end()) found = upperCase_.emplace(text, UpperCase(text)).first;
+    return found->second;
 }
 
 // A refused row undoes only itself on the engines we use; should an engine have rolled back the

@@ -16,4 +16,10 @@ Refusal Field::TrySetValue(const Variant& value) {
     return refusal;
 }
 
+Refusal Field::TrySetValue(Variant&& value) {
+    const Refusal refusal = TryConvertForField(std::move(value), info_, value_);
+    if (refusal == Refusal::None) assigned_ = true;
+    return refusal;
+}
+
 }  // namespace cv::ado

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/ado/ColumnInfo.h"
 #include "platform/ado/FieldAssignment.h"
@@ -29,6 +30,8 @@ public:
     // The same assignment without raising, for bulk copies that expect refusals: what refused
     // the value, Refusal::None when the field took it.
     Refusal TrySetValue(const Variant& value);
+    // The same, taking the value over where it can (the caller no longer needs it once taken).
+    Refusal TrySetValue(Variant&& value);
     Field& operator=(const Variant& value) {
         SetValue(value);
         return *this;
@@ -40,6 +43,21 @@ public:
         assigned_ = assigned;
     }
     bool Assigned() const { return assigned_; }
+    // Lends an assigned value to slot (an unassigned one lends Empty: "leave the column to the
+    // engine"); GiveBack returns it. A new row goes to the engine without copying.
+    void Lend(Variant& slot) {
+        if (assigned_) slot = std::move(value_);
+        else slot = Variant();
+    }
+    void GiveBack(Variant& slot) {
+        if (assigned_) value_ = std::move(slot);
+    }
+    // Gives the value away and leaves the field unassigned (its value unspecified until the next
+    // row loads): for a caller done with the row, who keeps its values without copying them.
+    Variant TakeValue() {
+        assigned_ = false;
+        return std::move(value_);
+    }
     void SetInfo(ColumnInfo info) { info_ = std::move(info); }
 
 private:

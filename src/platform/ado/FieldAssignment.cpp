@@ -23,6 +23,12 @@ size_t CharacterCount(const std::string& text) {
     return count;
 }
 
+// Whether a text has more characters than size; a text of no more bytes than that cannot have.
+bool TooLong(const std::string& text, int32_t size) {
+    const auto limit = static_cast<size_t>(size);
+    return text.size() > limit && CharacterCount(text) > limit;
+}
+
 // SQL Server's datetime holds 1 January 1753 to 31 December 9999; Jet's dates 1 January 100 on.
 constexpr double kFirstTimeStamp = -53690.0;  // 1753-01-01
 constexpr double kFirstJetDate = -657434.0;   // 0100-01-01
@@ -74,15 +80,45 @@ std::optional<Variant> Convert(const Variant& value, const ColumnInfo& column) {
         // Checked before copying: most texts arrive as texts.
         const std::string& text = value.Get<std::string>();
         if (IsTextType(column.type) && !IsLongTextType(column.type) && column.definedSize > 0 &&
-            CharacterCount(text) > static_cast<size_t>(column.definedSize))
+            TooLong(text, column.definedSize))
             return std::nullopt;
         return value;
     }
     std::string text = value.CStr();
     if (IsTextType(column.type) && !IsLongTextType(column.type) && column.definedSize > 0 &&
-        CharacterCount(text) > static_cast<size_t>(column.definedSize))
+        TooLong(text, column.definedSize))
         return std::nullopt;
     return Variant(std::move(text));
+}
+
+// The kind of value Convert makes for a column of the type; Empty where that is not one kind.
+Variant::Type NaturalType(int adoType) {
+    using T = Variant::Type;
+    switch (adoType) {
+        case type::kUnsignedTinyInt:
+            return T::Byte;
+        case type::kSmallInt:
+            return T::Integer;
+        case type::kInteger:
+            return T::Long;
+        case type::kSingle:
+            return T::Single;
+        case type::kDouble:
+        case type::kNumeric:
+        case type::kDecimal:
+            return T::Double;
+        case type::kCurrency:
+            return T::Currency;
+        case type::kBoolean:
+            return T::Boolean;
+        case type::kDate:
+        case type::kDBDate:
+        case type::kDBTime:
+        case type::kDBTimeStamp:
+            return T::Date;
+        default:
+            return T::Empty;
+    }
 }
 
 }  // namespace
@@ -108,7 +144,8 @@ void CheckColumnRules(const Variant& value, const ColumnInfo& column, bool assig
 namespace {
 
 // The conversion with the reason for a refusal: rule (when given) gets the broken rule's text.
-Refusal Assign(const Variant& value, const ColumnInfo& column, Variant& out, const char** rule) {
+// source, when given, is value itself and may be moved from once the value is taken as it is.
+Refusal Assign(const Variant& value, const ColumnInfo& column, Variant& out, const char** rule, Variant* source) {
     auto breaks = [&](const Variant& checked) {
         const char* broken = BrokenColumnRule(checked, column, true);
         if (broken && rule) *rule = broken;
@@ -123,6 +160,29 @@ Refusal Assign(const Variant& value, const ColumnInfo& column, Variant& out, con
     // to raise (the copy gives one for every missing value it could not default).
     if (value.type() == Variant::Type::String && value.Get<std::string>().empty() && (IsNumericType(column.type) || IsDateType(column.type)))
         return Refusal::DoesNotFit;
+    // A text for a text column is taken as it is once it fits: the common case of a copy, and
+    // one that needs no copy of the text when the caller gives it away.
+    if (value.type() == Variant::Type::String && !IsNumericType(column.type) && !IsDateType(column.type) &&
+        !IsBinaryType(column.type)) {
+        const std::string& text = value.Get<std::string>();
+        if (IsTextType(column.type) && !IsLongTextType(column.type) && column.definedSize > 0 &&
+            TooLong(text, column.definedSize))
+            return Refusal::DoesNotFit;
+        if (breaks(value)) return Refusal::BreaksRule;
+        out = source ? std::move(*source) : value;
+        return Refusal::None;
+    }
+    // A value already of the kind the column holds converts to itself: taken as it is (dates
+    // still checked against the column's range). Such a value is never missing, so keeps the rules.
+    if (value.type() == NaturalType(column.type)) {
+        if (value.type() == Variant::Type::Date) {
+            const double serial = value.Get<Date>().serial;
+            const double first = column.type == type::kDate ? kFirstJetDate : kFirstTimeStamp;
+            if (serial < first || serial > kLastDate) return Refusal::DoesNotFit;
+        }
+        out = source ? std::move(*source) : value;
+        return Refusal::None;
+    }
     std::optional<Variant> converted;
     try {
         converted = Convert(value, column);
@@ -138,13 +198,17 @@ Refusal Assign(const Variant& value, const ColumnInfo& column, Variant& out, con
 }  // namespace
 
 Refusal TryConvertForField(const Variant& value, const ColumnInfo& column, Variant& out) {
-    return Assign(value, column, out, nullptr);
+    return Assign(value, column, out, nullptr, nullptr);
+}
+
+Refusal TryConvertForField(Variant&& value, const ColumnInfo& column, Variant& out) {
+    return Assign(value, column, out, nullptr, &value);
 }
 
 Variant ConvertForField(const Variant& value, const ColumnInfo& column) {
     Variant converted;
     const char* rule = nullptr;
-    switch (Assign(value, column, converted, &rule)) {
+    switch (Assign(value, column, converted, &rule, nullptr)) {
         case Refusal::None:
             return converted;
         case Refusal::DoesNotFit:

@@ -23,6 +23,9 @@ Variant ConvertForField(const Variant& value, const ColumnInfo& column);
 // The same conversion without raising: a bulk copy refuses many values, and an exception per
 // refusal would cost more than the conversion itself. out is changed only when None is returned.
 Refusal TryConvertForField(const Variant& value, const ColumnInfo& column, Variant& out);
+// The same, taking the value over (without a copy) when the field takes it as it is; value is left
+// unchanged on a refusal.
+Refusal TryConvertForField(Variant&& value, const ColumnInfo& column, Variant& out);
 
 // The rule check alone, for a row about to be saved: an unassigned value of a column that is not
 // nullable and not autoincrement raises 0x80040E2F.

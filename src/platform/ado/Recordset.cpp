@@ -119,17 +119,17 @@ void Recordset::MoveNext() {
 void Recordset::AddNew() {
     RequireOpen();
     if (adding_) Update();
-    // The new row is written to the table every field reads; a result that mixes tables or
-    // computes values cannot take new rows.
-    std::string table;
-    for (const auto& field : fields_) {
-        const auto& info = field.Info();
-        if (info.baseTable.empty() || (!table.empty() && info.baseTable != table))
-            throw ComError(adoerr::kNotUpdatable, "Current Recordset does not support updating. This may be a "
-                                                  "limitation of the provider, or of the selected locktype.");
-        table = info.baseTable;
-    }
     if (!inserter_) {
+        // The new row is written to the table every field reads; a result that mixes tables or
+        // computes values cannot take new rows. Decided once: the fields keep their tables.
+        std::string table;
+        for (const auto& field : fields_) {
+            const auto& info = field.Info();
+            if (info.baseTable.empty() || (!table.empty() && info.baseTable != table))
+                throw ComError(adoerr::kNotUpdatable, "Current Recordset does not support updating. This may be a "
+                                                      "limitation of the provider, or of the selected locktype.");
+            table = info.baseTable;
+        }
         std::vector<ColumnInfo> columns;
         for (const auto& field : fields_) columns.push_back(field.Info());
         try {
@@ -143,27 +143,45 @@ void Recordset::AddNew() {
 }
 
 void Recordset::Update() {
+    if (auto broken = TryUpdate()) throw *broken;
+}
+
+std::optional<ComError> Recordset::TryUpdate() {
     RequireOpen();
-    if (!adding_) return;
+    if (!adding_) return std::nullopt;
     // The row is given up whatever happens: a refused row is not retried.
     adding_ = false;
-    values_.resize(fields_.Count());
-    size_t i = 0;
     for (const auto& field : fields_) {
-        // A broken rule is recorded and raised once, without a throw to catch and raise again.
-        if (const char* rule = BrokenColumnRule(field.Value(), field.Info(), field.Assigned())) {
+        // An assigned value passed the same rules when it was assigned.
+        if (field.Assigned()) continue;
+        if (const char* rule = BrokenColumnRule(field.Value(), field.Info(), false)) {
             ComError error = ColumnRuleError(field.Info(), rule);
             *errors_ = {ProviderError{error.Number(), error.Description(), {}, 0}};
-            throw error;
+            return error;
         }
-        values_[i++] = field.Assigned() ? field.Value() : Variant();
     }
+    // The values are lent to the insert rather than copied, and given back whatever it does: the
+    // fields still show the row afterwards.
+    values_.resize(fields_.Count());
+    struct Lend {
+        std::vector<Variant>& values;
+        ado::Fields& fields;
+        Lend(std::vector<Variant>& v, ado::Fields& f) : values(v), fields(f) {
+            std::size_t i = 0;
+            for (auto& field : fields) field.Lend(values[i++]);
+        }
+        ~Lend() {
+            std::size_t i = 0;
+            for (auto& field : fields) field.GiveBack(values[i++]);
+        }
+    } lend(values_, fields_);
     try {
         inserter_->Insert(values_);
         if (recordCount_) ++*recordCount_;
     } catch (const ComError&) {
         Fail();
     }
+    return std::nullopt;
 }
 
 void Recordset::CancelUpdate() {

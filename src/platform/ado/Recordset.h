@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ComError.h"
 #include "platform/ado/DataTypes.h"
 #include "platform/ado/Fields.h"
 #include "platform/ado/ProviderError.h"
@@ -42,6 +43,10 @@ public:
     // Saves the new row. A refused row raises ComError (0x80040E2F for a column rule, the engine's
     // number otherwise) and is discarded; the next AddNew starts afresh.
     void Update();
+    // The same, for bulk copies that expect refusals: a row that breaks a column rule gives the
+    // error (recorded as Update records it) instead of raising; nullopt when saved. A refusal by
+    // the engine still raises.
+    std::optional<ComError> TryUpdate();
     void CancelUpdate();
     bool EditingNewRow() const { return adding_; }
 

@@ -17,7 +17,8 @@ ColumnInfo Column(int adoType, int32_t size = 0, bool nullable = true) {
     return c;
 }
 
-// The assignment that reports refusals and the one that raises them agree, value for value.
+// The assignment that reports refusals, the one that takes the value over and the one that raises
+// them agree, value for value; a refused value is left to the caller untouched.
 TEST(FieldAssignment, ReportedAndRaisedRefusalsAgree) {
     struct Case {
         Variant value;
@@ -35,6 +36,10 @@ TEST(FieldAssignment, ReportedAndRaisedRefusalsAgree) {
         {Variant(int32_t{12345}), Column(type::kVarChar, 5), Refusal::None},
         {Variant(int32_t{123456}), Column(type::kVarChar, 5), Refusal::DoesNotFit},
         {Variant(Date{-60000.0}), Column(type::kDBTimeStamp), Refusal::DoesNotFit},  // before 1753
+        {Variant(Date{-60000.0}), Column(type::kDate), Refusal::None},
+        {Variant(Date{38048.0}), Column(type::kDBTimeStamp), Refusal::None},
+        {Variant(int32_t{70000}), Column(type::kInteger), Refusal::None},
+        {Variant(int32_t{7}), Column(type::kInteger, 0, false), Refusal::None},
         {Variant("01/01/1900"), Column(type::kDBTimeStamp), Refusal::None},
         {Variant("x"), Column(type::kInteger), Refusal::DoesNotFit},
         {Variant(int32_t{70000}), Column(type::kSmallInt), Refusal::DoesNotFit},
@@ -57,6 +62,13 @@ TEST(FieldAssignment, ReportedAndRaisedRefusalsAgree) {
         EXPECT_EQ(raised, expected);
         if (c.expected != Refusal::None) {
             EXPECT_EQ(out, Variant("unchanged"));
+        }
+        Variant given = c.value;
+        Variant taken("unchanged");
+        EXPECT_EQ(TryConvertForField(std::move(given), c.column, taken), c.expected);
+        EXPECT_EQ(taken, out);
+        if (c.expected != Refusal::None) {
+            EXPECT_EQ(given, c.value);
         }
     }
 }

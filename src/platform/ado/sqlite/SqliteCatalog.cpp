@@ -75,6 +75,7 @@ std::vector<ColumnInfo> SqliteCatalog::Columns(const std::string& table) {
 
 void SqliteCatalog::CreateTable(const std::string& name, const std::vector<DdlColumn>& columns,
                                 const std::vector<std::string>& constraints) {
+    BeforeChange();
     if (meta::IsHiddenTable(name))
         throw ProviderFailure(err::kErrorsInCommand, "The name '" + name + "' is reserved for the database itself.");
     if (meta::StoredTableName(db_, name))
@@ -98,6 +99,7 @@ void SqliteCatalog::CreateTable(const std::string& name, const std::vector<DdlCo
 }
 
 void SqliteCatalog::AddColumns(const std::string& tableName, const std::vector<DdlColumn>& columns) {
+    BeforeChange();
     const std::string table = RequireTable(tableName);
     Transaction transaction(db_, dialect_);
     meta::EnsureTables(db_, dialect_);
@@ -115,6 +117,7 @@ void SqliteCatalog::AddColumns(const std::string& tableName, const std::vector<D
 }
 
 void SqliteCatalog::DropTable(const std::string& name, bool ifExists) {
+    BeforeChange();
     auto stored = meta::StoredTableName(db_, name);
     if (!stored && ifExists) return;
     const std::string table = RequireTable(name);
@@ -142,6 +145,7 @@ void SqliteCatalog::AppendColumn(const std::string& table, const ColumnInfo& col
 }
 
 void SqliteCatalog::DeleteColumn(const std::string& tableName, const std::string& column) {
+    BeforeChange();
     LoggingSpan span(logging_);
     const std::string table = RequireTable(tableName);
     Transaction transaction(db_, dialect_);
@@ -153,6 +157,7 @@ void SqliteCatalog::DeleteColumn(const std::string& tableName, const std::string
 }
 
 void SqliteCatalog::RenameColumn(const std::string& tableName, const std::string& from, const std::string& to) {
+    BeforeChange();
     LoggingSpan span(logging_);
     const std::string table = RequireTable(tableName);
     Transaction transaction(db_, dialect_);
@@ -165,6 +170,7 @@ void SqliteCatalog::RenameColumn(const std::string& tableName, const std::string
 
 void SqliteCatalog::SetColumnProperty(const std::string& tableName, const std::string& column,
                                       const std::string& property, const Variant& value) {
+    BeforeChange();
     const std::string table = RequireTable(tableName);
     std::vector<ColumnInfo> columns = meta::ReadColumns(db_, table, dialect_);
     ColumnInfo* target = nullptr;

@@ -18,8 +18,11 @@ class SqliteCatalog : public engine::SchemaCatalog {
 public:
     // log hears the table statements run for the catalogue methods (not for DDL given to Execute,
     // whose own text is logged where it is run).
-    SqliteCatalog(sqlite3* db, Dialect dialect, std::function<void(const std::string&)> log = {})
-        : db_(db), dialect_(dialect), log_(std::move(log)) {}
+    // beforeChange runs before every change, so that the session hands back what it keeps in
+    // memory about the tables (identity counters) and switches its triggers on.
+    SqliteCatalog(sqlite3* db, Dialect dialect, std::function<void(const std::string&)> log = {},
+                  std::function<void()> beforeChange = {})
+        : db_(db), dialect_(dialect), log_(std::move(log)), beforeChange_(std::move(beforeChange)) {}
 
     std::vector<TableInfo> Tables() override;
     std::vector<ColumnInfo> Columns(const std::string& table) override;
@@ -45,7 +48,12 @@ private:
 
     sqlite3* db_;
     Dialect dialect_;
+    void BeforeChange() {
+        if (beforeChange_) beforeChange_();
+    }
+
     std::function<void(const std::string&)> log_;
+    std::function<void()> beforeChange_;
     bool logging_ = false;  // inside a catalogue method
 };
 

@@ -273,6 +273,35 @@ bool InsertRulesCover(sqlite3* db, std::string_view table, const std::vector<Col
     return true;
 }
 
+std::optional<std::vector<std::size_t>> TriggerFreeInsert(sqlite3* db, std::string_view table,
+                                                          const std::vector<ColumnInfo>& inserted, Dialect dialect) {
+    if (!HasTables(db) || !InsertRulesCover(db, table, inserted, dialect)) return std::nullopt;
+    std::vector<std::size_t> numbered;
+    for (const auto& c : ReadColumns(db, table, dialect)) {
+        if (!c.autoIncrement) continue;
+        if (c.type != type::kInteger && c.type != type::kSmallInt && c.type != type::kUnsignedTinyInt &&
+            c.type != type::kBigInt)
+            return std::nullopt;
+        std::size_t i = 0;
+        for (; i < inserted.size(); ++i) {
+            const std::string& name = inserted[i].baseColumn.empty() ? inserted[i].name : inserted[i].baseColumn;
+            if (SameNameNoCase(name, c.name) && inserted[i].type == c.type && inserted[i].autoIncrement) break;
+        }
+        if (i == inserted.size()) return std::nullopt;
+        numbered.push_back(i);
+    }
+    // A trigger someone else made on the table would not run either.
+    auto stmt = Prepare(db,
+                        "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
+                        "AND lower(name) NOT IN (lower('__cv_ins_' || ?1), lower('__cv_upd_' || ?1), "
+                        "lower('__cv_cnt_' || ?1))",
+                        dialect);
+    BindText(stmt.get(), 1, table);
+    Step(db, stmt.get(), dialect);
+    if (sqlite3_column_int(stmt.get(), 0) != 0) return std::nullopt;
+    return numbered;
+}
+
 void UpgradeRules(sqlite3* db, Dialect dialect) {
     std::vector<std::string> tables;
     {

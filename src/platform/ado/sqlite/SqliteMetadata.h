@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,13 @@ inline constexpr std::string_view kChecksOffFunction = "cv_checks_off";
 // of the table in field assignment already: each column with a rule is among them, described
 // alike, and of a type whose assignment enforces that rule.
 bool InsertRulesCover(sqlite3* db, std::string_view table, const std::vector<ColumnInfo>& inserted, Dialect dialect);
+// Whether an insert of these columns may run with the connection's triggers switched off: its
+// insert rules are covered (InsertRulesCover), every autoincrement column of the table is among
+// the inserted ones with an integer type (the inserter numbers those itself, as the counting
+// trigger would), and the table has no trigger but our own. Gives the positions of the
+// autoincrement columns among the inserted ones; nullopt when the triggers must run.
+std::optional<std::vector<std::size_t>> TriggerFreeInsert(sqlite3* db, std::string_view table,
+                                                          const std::vector<ColumnInfo>& inserted, Dialect dialect);
 // Rebuilds insert rule triggers written before they could be switched off, so that older files
 // get the faster prepared inserts too.
 void UpgradeRules(sqlite3* db, Dialect dialect);

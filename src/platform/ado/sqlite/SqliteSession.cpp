@@ -1,11 +1,15 @@
 #include "platform/ado/sqlite/SqliteSession.h"
 
+#include <cctype>
+
 #include "platform/ado/sqlite/SqliteCall.h"
 #include "platform/ado/sqlite/SqliteDdl.h"
+#include "platform/ado/sqlite/SqliteInserter.h"
 #include "platform/ado/sqlite/SqliteMetadata.h"
 #include "platform/ado/sqlite/SqlitePassword.h"
 #include "platform/ado/sqlite/SqliteSqlText.h"
 #include "platform/ado/sqlite/SqliteStatement.h"
+#include "platform/ado/sqlite/SqliteErrors.h"
 
 namespace cv::ado::sqlite {
 
@@ -20,7 +24,8 @@ void ChecksOffFunction(sqlite3_context* context, int, sqlite3_value**) {
 SqliteSession::SqliteSession(DatabaseHandle db, Dialect dialect)
     : db_(std::move(db)),
       dialect_(dialect),
-      catalog_(db_.get(), dialect, [this](const std::string& sql) { LogStatement(sql); }) {
+      catalog_(db_.get(), dialect, [this](const std::string& sql) { LogStatement(sql); },
+               [this] { BeforeOtherWork(); }) {
     // Not deterministic (its answer changes between statements), but harmless to call from a
     // trigger: it only reads the flag.
     sqlite3_create_function_v2(db_.get(), std::string(meta::kChecksOffFunction).c_str(), 0,
@@ -44,8 +49,81 @@ std::optional<std::string> SqliteSession::TranslateOrRunDdl(const std::string& s
     return TranslateStatement(tokens, dialect_);
 }
 
+void SqliteSession::UseTriggers(bool on) {
+    if (triggersOn_ == on) return;
+    int now = 0;
+    const int rc = sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, on ? 1 : 0, &now);
+    if (rc != SQLITE_OK) ThrowSqliteError(db_.get(), rc, dialect_);
+    triggersOn_ = now != 0;
+}
+
+IdentityCounter& SqliteSession::Counter(const std::string& table, const std::string& column) {
+    std::string key;
+    for (char c : table) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    key += '\0';
+    for (char c : column) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto [it, added] = counters_.try_emplace(std::move(key));
+    if (added) {
+        it->second.table = table;
+        it->second.column = column;
+    }
+    return it->second;
+}
+
+// The counter statements run once or twice per transaction of a copy, which may be a few rows
+// long when refusals interrupt it, so they are prepared once per connection.
+bool SqliteSession::LoadCounter(IdentityCounter& counter) {
+    if (!readCounter_)
+        readCounter_ = Prepare(db_.get(),
+                               "SELECT next_counter FROM __cv_columns WHERE table_name = ? AND name = ? AND "
+                               "auto_increment",
+                               dialect_);
+    sqlite3_stmt* stmt = readCounter_.get();
+    sqlite3_reset(stmt);
+    BindText(stmt, 1, counter.table);
+    BindText(stmt, 2, counter.column);
+    const bool found = Step(db_.get(), stmt, dialect_) && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER;
+    if (found) {
+        counter.next = sqlite3_column_int64(stmt, 0);
+        counter.mark = mark_;
+        counter.moved = false;
+    }
+    sqlite3_reset(stmt);
+    return found;
+}
+
+void SqliteSession::WriteCounters() {
+    for (auto& [key, counter] : counters_) {
+        // A counter moved in a transaction that is gone numbered rows that are gone with it.
+        if (counter.moved && CounterCurrent(counter)) {
+            if (!writeCounter_)
+                writeCounter_ = Prepare(db_.get(),
+                                        "UPDATE __cv_columns SET next_counter = max(next_counter, ?) "
+                                        "WHERE table_name = ? AND name = ?",
+                                        dialect_);
+            sqlite3_stmt* stmt = writeCounter_.get();
+            sqlite3_reset(stmt);
+            sqlite3_bind_int64(stmt, 1, counter.next);
+            BindText(stmt, 2, counter.table);
+            BindText(stmt, 3, counter.column);
+            Step(db_.get(), stmt, dialect_);
+            sqlite3_reset(stmt);
+        }
+        counter.mark = 0;
+        counter.moved = false;
+    }
+}
+
+void SqliteSession::BeforeOtherWork() {
+    WriteCounters();
+    UseTriggers(true);
+}
+
 std::unique_ptr<engine::Cursor> SqliteSession::Execute(const std::string& sql, int32_t* recordsAffected) {
     if (recordsAffected) *recordsAffected = -1;
+    // Plain SQL may read or number the table, or end the transaction: the counters go back first.
+    BeforeOtherWork();
+    ++mark_;
     auto translated = TranslateOrRunDdl(sql);
     if (!translated) return nullptr;
     StatementHandle stmt = Prepare(db_.get(), *translated, dialect_);
@@ -82,23 +160,48 @@ std::unique_ptr<engine::RowInserter> SqliteSession::PrepareInsert(const std::str
     // The caller hands in values that passed field assignment; where that enforces every insert
     // rule of the table, the trigger would only check them a second time.
     LogStatement(sql);
+    BeforeOtherWork();
     const bool checked = columns.empty() || !meta::InsertRulesCover(db_.get(), table, columns, dialect_);
+    std::vector<SqliteInserter::Numbered> numbered;
+    bool triggerFree = false;
+    if (!checked) {
+        if (auto positions = meta::TriggerFreeInsert(db_.get(), table, columns, dialect_)) {
+            triggerFree = true;
+            for (std::size_t position : *positions) {
+                const ColumnInfo& c = columns[position];
+                numbered.push_back({position, &Counter(table, c.baseColumn.empty() ? c.name : c.baseColumn)});
+            }
+        }
+    }
     return std::make_unique<SqliteInserter>(shared_from_this(), Prepare(db_.get(), sql, dialect_), columns.size(),
-                                            !checked);
+                                            !checked, triggerFree, std::move(numbered));
+}
+
+// A copy interrupted by refusals may commit every few rows; its BEGIN and COMMIT are parsed once.
+void SqliteSession::RunCached(StatementHandle& stmt, const char* sql) {
+    if (!stmt) stmt = Prepare(db_.get(), sql, dialect_);
+    sqlite3_reset(stmt.get());
+    Step(db_.get(), stmt.get(), dialect_);
+    sqlite3_reset(stmt.get());
 }
 
 bool SqliteSession::BeginTransaction() {
     // A transaction someone else opened is theirs to end: no nesting.
     if (InTransaction()) return false;
-    Run(db_.get(), "BEGIN", dialect_);
+    ++mark_;
+    RunCached(begin_, "BEGIN");
     return true;
 }
 
 void SqliteSession::CommitTransaction() {
-    if (InTransaction()) Run(db_.get(), "COMMIT", dialect_);
+    if (!InTransaction()) return;
+    WriteCounters();
+    ++mark_;
+    RunCached(commit_, "COMMIT");
 }
 
 void SqliteSession::RollbackTransaction() {
+    ++mark_;
     if (InTransaction()) Run(db_.get(), "ROLLBACK", dialect_);
 }
 

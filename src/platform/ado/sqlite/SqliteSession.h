@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -9,6 +11,17 @@
 #include "platform/ado/sqlite/SqliteHandle.h"
 
 namespace cv::ado::sqlite {
+
+// The counter of one autoincrement column as an inserter that numbers rows itself keeps it during
+// a transaction: read from the file once, moved on in memory, written back before anything else
+// can read or move it (commit, plain SQL, catalogue changes, an insert through the triggers).
+struct IdentityCounter {
+    std::string table;
+    std::string column;
+    int64_t next = 0;
+    uint64_t mark = 0;   // the transaction mark it was read under; 0: not read
+    bool moved = false;  // next is ahead of the file
+};
 
 // A connection to one SQLite file in one dialect. Cursors and inserters keep the session alive
 // through shared_from_this, so the database handle is closed only after the last of them.
@@ -22,6 +35,7 @@ public:
     int64_t CountRows(const std::string& sql) override;
     std::unique_ptr<engine::RowInserter> PrepareInsert(const std::string& table,
                                                       const std::vector<ColumnInfo>& columns) override;
+    // Its changes hand the counters back and switch the triggers on first (see BeforeOtherWork).
     engine::SchemaCatalog& Catalog() override { return catalog_; }
     bool IsReadOnly() const override;
 
@@ -36,12 +50,39 @@ public:
     void SetChecksOff(bool off) { checksOff_ = off; }
     Dialect GetDialect() const { return dialect_; }
 
+    // Switches all triggers of the connection on or off. Inserts that need no trigger run with
+    // them off; everything else that writes switches them back on first. Each switch makes SQLite
+    // prepare the connection's statements again on their next run, so it happens only on change.
+    void UseTriggers(bool on);
+
+    // The counter of an autoincrement column, shared by every inserter of this connection.
+    IdentityCounter& Counter(const std::string& table, const std::string& column);
+    // Whether the counter's value in memory is the one to number with: read in the open transaction.
+    bool CounterCurrent(const IdentityCounter& counter) const { return counter.mark == mark_ && InTransaction(); }
+    // Reads the counter from the file; false when the file keeps none for the column.
+    bool LoadCounter(IdentityCounter& counter);
+    // Writes the counters moved in the open transaction back to the file and forgets them all, so
+    // that the next insert reads them again.
+    void WriteCounters();
+
 private:
     // The statement in SQLite's SQL; DDL of ours is carried out here and gives nullopt.
     std::optional<std::string> TranslateOrRunDdl(const std::string& sql);
 
+    // Before a statement that may read or move counters, or needs the triggers.
+    void BeforeOtherWork();
+    void RunCached(StatementHandle& stmt, const char* sql);
+
+    std::map<std::string, IdentityCounter> counters_;  // by lower-case table and column; never erased
+    uint64_t mark_ = 1;   // changes whenever a transaction begins or ends through this session
+    bool triggersOn_ = true;
     bool checksOff_ = false;  // read by the SQL function the rule triggers consult; outlives db_
     DatabaseHandle db_;
+    // Declared after db_, so finalized before the connection closes.
+    StatementHandle readCounter_;
+    StatementHandle writeCounter_;
+    StatementHandle begin_;
+    StatementHandle commit_;
     Dialect dialect_;
     SqliteCatalog catalog_;
 };

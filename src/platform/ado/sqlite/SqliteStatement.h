@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/ado/engine/Cursor.h"
-#include "platform/ado/engine/RowInserter.h"
 #include "platform/ado/sqlite/SqliteHandle.h"
 
 namespace cv::ado::sqlite {
@@ -25,21 +24,6 @@ private:
     std::vector<ColumnInfo> columns_;
     std::vector<bool> expression_;  // result columns that read no table column: typed by value
     bool typed_ = false;
-};
-
-// INSERT INTO table (columns) VALUES (?, ...), prepared once and bound per row. With skipChecks,
-// each insert runs with the connection's rule checks off (values already passed them).
-class SqliteInserter : public engine::RowInserter {
-public:
-    SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, std::size_t columnCount,
-                   bool skipChecks);
-    void Insert(const std::vector<Variant>& values) override;
-
-private:
-    std::shared_ptr<SqliteSession> session_;
-    StatementHandle stmt_;
-    std::size_t columnCount_;
-    bool skipChecks_;
 };
 
 // Values in and out of SQLite: dates as serial numbers, currency in units read back to exact
