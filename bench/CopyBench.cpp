@@ -48,6 +48,8 @@ public:
     void SetBusy(bool) override {}
     bool SetClipboardText(const std::string&) override { return false; }
     void DoEvents() override { ++yields; }
+    // As on the command line, whose boxes are printed and do not wait.
+    bool OkBoxesWait() const override { return false; }
     long yields = 0;
 };
 

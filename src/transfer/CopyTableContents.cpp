@@ -287,10 +287,11 @@ void TableCopy::CommitBatch() {
     }
 }
 
-// A box pauses the copy for as long as the user takes, so what has been saved is committed first
-// and the destination is not held locked meanwhile.
+// A box in a window pauses the copy for as long as the user takes, so what has been saved is
+// committed first and the destination is not held locked meanwhile. Boxes that do not wait (the
+// command line) leave the batch to its usual commit.
 void TableCopy::Box(const std::string& text) {
-    CommitBatch();
+    if (ui_.OkBoxesWait()) CommitBatch();
     ui_.MsgBox(text, MsgButtons::OkOnly);
 }
 

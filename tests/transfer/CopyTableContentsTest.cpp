@@ -156,6 +156,37 @@ TEST_F(CopyTest, OtherRefusalNamesTheRowsDrawingNumber) {
     EXPECT_EQ(text.find("CopyTableContents:"), std::string::npos) << text;
 }
 
+// A box that waits for a person (a window) finds the rows saved before it committed, so the
+// destination is not held locked while the box is up; boxes that do not wait leave the batch open.
+TEST_F(CopyTest, RowsSavedBeforeAWaitingBoxAreCommittedFirst) {
+    source.Execute("CREATE TABLE [T] ([N] TEXT(12))");
+    target.Execute("CREATE TABLE [T] ([N] Int NOT NULL)");
+    AddSourceRows("T", {{Variant("1")}, {Variant("2")}, {Variant("x")}, {Variant("4")}});
+
+    struct WindowUi : ScriptedUi {
+        std::string targetPath;
+        std::vector<std::size_t> visibleAtBox;
+        bool OkBoxesWait() const override { return true; }
+        MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title) override {
+            visibleAtBox.push_back(
+                test::ReadRows(test::TargetConnectionString(targetPath), "SELECT [N] FROM [T]").size());
+            return ScriptedUi::MsgBox(text, buttons, icon, title);
+        }
+    } window;
+    window.targetPath = targetPath;
+    const CopyCounts counts = CopyTableContents(window, source, target, "T", "T");
+    EXPECT_EQ(counts.copied, 3);
+    EXPECT_EQ(window.visibleAtBox, std::vector<std::size_t>{2});
+    EXPECT_EQ(Target("SELECT [N] FROM [T]").size(), 3u);
+
+    // The command line's boxes only report: the same rows arrive, committed at the end.
+    target.Execute("DELETE FROM [T]");
+    const CopyCounts scripted = Copy("T", "T");
+    EXPECT_EQ(scripted.copied, 3);
+    EXPECT_EQ(ui.Boxes().size(), 1u);
+    EXPECT_EQ(Target("SELECT [N] FROM [T]").size(), 3u);
+}
+
 // A long copy commits in batches; neither a refused row nor an engine that rolls back a whole
 // transaction may take saved rows with it.
 TEST_F(CopyTest, BatchedCopyNeverLosesSavedRows) {

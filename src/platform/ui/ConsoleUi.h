@@ -41,6 +41,8 @@ public:
     MsgAnswer MsgBox(const std::string& text, MsgButtons buttons = MsgButtons::OkOnly,
                      MsgIcon icon = MsgIcon::None, const std::string& title = {}) override;
     void SetBusy(bool busy) override { busy_ = busy; }
+    // An OK-only box is printed and the program goes on.
+    bool OkBoxesWait() const override { return false; }
     bool SetClipboardText(const std::string& text) override { return clipboard_.SetText(text); }
     void DoEvents() override {}
 

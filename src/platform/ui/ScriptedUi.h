@@ -43,6 +43,8 @@ public:
     MsgAnswer MsgBox(const std::string& text, MsgButtons buttons = MsgButtons::OkOnly,
                      MsgIcon icon = MsgIcon::None, const std::string& title = {}) override;
     void SetBusy(bool busy) override;
+    // Boxes are answered from the script at once.
+    bool OkBoxesWait() const override { return false; }
     bool SetClipboardText(const std::string& text) override;
     void DoEvents() override;
 

@@ -36,6 +36,11 @@ public:
     // Lets the message loop run so the screen repaints during long work.
     virtual void DoEvents() = 0;
 
+    // True when an OK-only box waits for a person to press OK (a window). Long work that holds
+    // locks commits before such a box; where boxes only report and go on (the command line, a
+    // script), it need not.
+    virtual bool OkBoxesWait() const { return true; }
+
     // Ends the program with the given exit status: throws ProgramEnded.
     [[noreturn]] virtual void EndProgram(int exitCode);
 };

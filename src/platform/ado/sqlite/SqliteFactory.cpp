@@ -58,6 +58,10 @@ void NowFunction(sqlite3_context* context, int, sqlite3_value**) {
 }
 
 DatabaseHandle OpenHandle(const std::string& hostPath, const std::string& shown, int flags, Dialect dialect) {
+    // SQLite keeps allocation statistics under one process-wide lock, taken on every allocation of
+    // every statement step; nothing here reads them. The setting only takes before SQLite's first use
+    // in the process (later it is refused, harmlessly).
+    [[maybe_unused]] static const bool statisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(hostPath.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     DatabaseHandle db(raw);
