@@ -9,15 +9,12 @@
 #include <string>
 
 #include "platform/os/OsTestSupport.h"
+#include "support/CliRunner.h"
 
 namespace cv {
 namespace {
 
-std::string Quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using testsupport::ShellQuote;
 
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -29,14 +26,14 @@ std::string Read(const std::string& path) {
 class CliInstallation {
 public:
     CliInstallation() {
-        EXPECT_EQ(Run("sample-dataset " + Quote(temp_ / "c") + " --rows 5"), 0);
+        EXPECT_EQ(Run("sample-dataset " + ShellQuote(temp_ / "c") + " --rows 5"), 0);
     }
 
     int Run(const std::string& arguments) {
-        const std::string command = "env -u MANDISK -u MANNUM -u DISPLAY CV_DRIVE_C=" + Quote(temp_ / "c") +
-                                    " XDG_DATA_HOME=" + Quote(temp_ / "xdg") + " CV_SETTINGS_FILE=" +
-                                    Quote(temp_ / "settings.ini") + " " + Quote(CV_CLI_PATH) + " " + arguments +
-                                    " </dev/null >" + Quote(temp_ / "out") + " 2>" + Quote(temp_ / "err");
+        const std::string command = "env -u MANDISK -u MANNUM -u DISPLAY CV_DRIVE_C=" + ShellQuote(temp_ / "c") +
+                                    " XDG_DATA_HOME=" + ShellQuote(temp_ / "xdg") + " CV_SETTINGS_FILE=" +
+                                    ShellQuote(temp_ / "settings.ini") + " " + ShellQuote(CV_CLI_PATH) + " " + arguments +
+                                    " </dev/null >" + ShellQuote(temp_ / "out") + " 2>" + ShellQuote(temp_ / "err");
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -44,7 +41,7 @@ public:
     std::string Path(const std::string& name) const { return temp_ / name; }
     std::string Out() const { return Read(temp_ / "out"); }
     std::string Err() const { return Read(temp_ / "err"); }
-    std::string Login() const { return Quote("Provider=SQLite;Data Source=" + (temp_ / "target.db")); }
+    std::string Login() const { return ShellQuote("Provider=SQLite;Data Source=" + (temp_ / "target.db")); }
 
 private:
     test::TempFolder temp_;
@@ -53,8 +50,8 @@ private:
 TEST(BuilderCli, BuildWritesHistorySqlAndBoxLogs) {
     CliInstallation cli;
     const int status = cli.Run("build --login " + cli.Login() + " --transfer TALDB,scandb --history " +
-                               Quote(cli.Path("h.tsv")) + " --sql-log " + Quote(cli.Path("sql.log")) + " --box-log " +
-                               Quote(cli.Path("boxes.jsonl")));
+                               ShellQuote(cli.Path("h.tsv")) + " --sql-log " + ShellQuote(cli.Path("sql.log")) + " --box-log " +
+                               ShellQuote(cli.Path("boxes.jsonl")));
     ASSERT_EQ(status, 0) << cli.Err();
 
     const std::string history = Read(cli.Path("h.tsv"));
@@ -84,7 +81,7 @@ TEST(BuilderCli, BuildWritesHistorySqlAndBoxLogs) {
 TEST(BuilderCli, ExitStatusesForFailureUsageAndEndedProgram) {
     CliInstallation cli;
     std::filesystem::create_directories(cli.Path("folder.db"));
-    EXPECT_EQ(cli.Run("test-connection --login " + Quote("Provider=SQLite;Data Source=" + cli.Path("folder.db"))), 1);
+    EXPECT_EQ(cli.Run("test-connection --login " + ShellQuote("Provider=SQLite;Data Source=" + cli.Path("folder.db"))), 1);
     EXPECT_NE(cli.Err().find("Connection failed -Opening Connection"), std::string::npos) << cli.Err();
 
     EXPECT_EQ(cli.Run("test-connection --login " + cli.Login()), 0) << cli.Err();
@@ -96,11 +93,11 @@ TEST(BuilderCli, ExitStatusesForFailureUsageAndEndedProgram) {
 
     // A closed port on the local machine: the SQL Server driver cannot connect.
     EXPECT_EQ(cli.Run("test-connection --login " +
-                      Quote("Provider=SQLOLEDB.1;Initial Catalog=Ru2ROred;Data Source=127.0.0.1,1")), 1);
+                      ShellQuote("Provider=SQLOLEDB.1;Initial Catalog=Ru2ROred;Data Source=127.0.0.1,1")), 1);
     EXPECT_NE(cli.Err().find("Connection failed -Opening Connection\n-"), std::string::npos) << cli.Err();
 
     std::filesystem::remove(cli.Path("c/Corvana/Central/data/TALPART.MDB"));
-    EXPECT_EQ(cli.Run("build --login " + Quote("Provider=SQLite;Data Source=" + cli.Path("other.db"))), 3);
+    EXPECT_EQ(cli.Run("build --login " + ShellQuote("Provider=SQLite;Data Source=" + cli.Path("other.db"))), 3);
     EXPECT_FALSE(std::filesystem::exists(cli.Path("other.db")));
 }
 
@@ -110,10 +107,10 @@ TEST(BuilderCli, AbortedTransferMakesTheBuildFailWhileTheOtherDatabasesAreCopied
     std::ofstream(cli.Path("c/Corvana/Central/data/SCANDB.MDB"), std::ios::trunc) << "not a database";
     // The stamps at the end of a build need the three NEWMAIN tables; the scan one cannot be created
     // from the damaged source, so it is there already.
-    ASSERT_EQ(cli.Run("exec " + cli.Login() + " " + Quote("CREATE TABLE [NEWMAIN-SCAN] ([DBSOURCE] VARCHAR(10) NULL)")), 0)
+    ASSERT_EQ(cli.Run("exec " + cli.Login() + " " + ShellQuote("CREATE TABLE [NEWMAIN-SCAN] ([DBSOURCE] VARCHAR(10) NULL)")), 0)
         << cli.Err();
     const int status = cli.Run("build --create TALDB,ARCHDB --transfer TALDB,SCANDB --login " + cli.Login() +
-                               " --history " + Quote(cli.Path("h.tsv")));
+                               " --history " + ShellQuote(cli.Path("h.tsv")));
     EXPECT_EQ(status, 1) << cli.Err();
     EXPECT_NE(cli.Err().find("a transfer was aborted"), std::string::npos) << cli.Err();
     const std::string history = Read(cli.Path("h.tsv"));
@@ -123,7 +120,7 @@ TEST(BuilderCli, AbortedTransferMakesTheBuildFailWhileTheOtherDatabasesAreCopied
 
 TEST(BuilderCli, SettingsRoundTripAndClipboardWithoutDisplay) {
     CliInstallation cli;
-    EXPECT_EQ(cli.Run("save-settings --login " + Quote("Provider=SQLite;Data Source=x.db")), 0) << cli.Err();
+    EXPECT_EQ(cli.Run("save-settings --login " + ShellQuote("Provider=SQLite;Data Source=x.db")), 0) << cli.Err();
     EXPECT_EQ(Read(cli.Path("c/sqlset.ini")), "Provider=SQLite;Data Source=x.db\r\n");
     EXPECT_EQ(cli.Run("load-settings"), 0) << cli.Err();
     EXPECT_EQ(cli.Out(), "Provider=SQLite;Data Source=x.db\n");

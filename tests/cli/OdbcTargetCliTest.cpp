@@ -9,15 +9,12 @@
 
 #include "builder/SampleBuild.h"
 #include "platform/ado/odbc/OdbcTestSupport.h"
+#include "support/CliRunner.h"
 
 namespace cv {
 namespace {
 
-std::string Quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using testsupport::ShellQuote;
 
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -29,18 +26,18 @@ std::string Read(const std::string& path) {
 TEST(OdbcTargetCli, BuildThroughOdbcCopiesTheRows) {
     test::TempFolder temp;
     auto run = [&](const std::string& arguments) {
-        const std::string command = "env -u MANDISK -u MANNUM -u DISPLAY CV_DRIVE_C=" + Quote(temp / "c") +
-                                    " XDG_DATA_HOME=" + Quote(temp / "xdg") + " CV_SETTINGS_FILE=" +
-                                    Quote(temp / "settings.ini") + " " + Quote(CV_CLI_PATH) + " " + arguments +
-                                    " </dev/null >" + Quote(temp / "out") + " 2>" + Quote(temp / "err");
+        const std::string command = "env -u MANDISK -u MANNUM -u DISPLAY CV_DRIVE_C=" + ShellQuote(temp / "c") +
+                                    " XDG_DATA_HOME=" + ShellQuote(temp / "xdg") + " CV_SETTINGS_FILE=" +
+                                    ShellQuote(temp / "settings.ini") + " " + ShellQuote(CV_CLI_PATH) + " " + arguments +
+                                    " </dev/null >" + ShellQuote(temp / "out") + " 2>" + ShellQuote(temp / "err");
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    ASSERT_EQ(run("sample-dataset " + Quote(temp / "c") + " --rows 5"), 0) << Read(temp / "err");
+    ASSERT_EQ(run("sample-dataset " + ShellQuote(temp / "c") + " --rows 5"), 0) << Read(temp / "err");
 
     const std::string target = temp / "target.db";
     const std::string login = "Provider=MSDASQL;Driver=" + ado::odbc::test::SqliteDriver() + ";Database=" + target;
-    ASSERT_EQ(run("build --login " + Quote(login) + " --sql-log " + Quote(temp / "sql.log")), 0) << Read(temp / "err");
+    ASSERT_EQ(run("build --login " + ShellQuote(login) + " --sql-log " + ShellQuote(temp / "sql.log")), 0) << Read(temp / "err");
 
     test::SqliteReader built(target);
     test::SqliteReader source(temp / "c/Corvana/Central/data/TALDB.MDB");

@@ -1,36 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include "AdoTestSupport.h"
+#include "support/CliRunner.h"
 
 namespace cv::ado::test {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
+using testsupport::CliRun;
 
-// Runs the command line program with the arguments quoted for the shell; stderr joins stdout.
-CliRun Cli(const std::vector<std::string>& args) {
-    std::string command = CV_CLI_PATH;
-    for (const auto& arg : args) {
-        command += " '";
-        for (char c : arg) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        command += "'";
-    }
-    command += " 2>&1";
-    CliRun run{};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
-    run.status = WEXITSTATUS(::pclose(pipe));
-    return run;
-}
+CliRun Cli(const std::vector<std::string>& args) { return testsupport::RunCli(args); }
 
 TEST(AdminCommands, ExecDescribeAndSetPropertyOnANewJetStyleFile) {
     TempFolder folder;

@@ -1,14 +1,11 @@
 // The catalogue of genuine Access files: table types from MSysObjects, column types and properties.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "RealMdb.h"
+#include "support/CliRunner.h"
 #include "platform/ado/Catalog.h"
 #include "platform/ado/DataTypes.h"
 #include "platform/ado/mdb/MdbCatalog.h"
@@ -188,20 +185,11 @@ namespace cv::ado::test {
 namespace {
 
 // The command line's describe on a genuine file, through a real process; stderr joins stdout.
-std::string Describe(const std::vector<std::string>& args) {
-    std::string command = std::string(CV_CLI_PATH) + " describe";
-    for (const std::string& arg : args) {
-        command += " '";
-        for (char c : arg) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        command += "'";
-    }
-    command += " 2>&1";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 0) << out;
-    return out;
+std::string Describe(std::vector<std::string> args) {
+    args.insert(args.begin(), "describe");
+    const testsupport::CliRun run = testsupport::RunCli(args);
+    EXPECT_EQ(run.status, 0) << run.out;
+    return run.out;
 }
 
 TEST(MdbCatalogCli, DescribePrintsTablesAndColumnsOfAGenuineFile) {
