@@ -38,11 +38,22 @@ long PeakMegabytes() {
     return usage.ru_maxrss / 1024;
 }
 
-// Boxes go to stderr; the benchmark answers nothing.
+// Every box is written, a line each, to a box file beside the target, as a build run from the
+// command line with its output sent to a log file writes them; the benchmark answers nothing. A
+// terminal or pipe showing each of the hundreds of thousands of refusal boxes would time the
+// terminal, not the copy.
 class BenchUi : public cv::Ui {
 public:
+    explicit BenchUi(const std::filesystem::path& boxFile) : boxes_(std::fopen(boxFile.c_str(), "w")) {
+        if (!boxes_) throw std::runtime_error("cannot write the box file " + boxFile.string());
+    }
+    ~BenchUi() override { std::fclose(boxes_); }
+    BenchUi(const BenchUi&) = delete;
+    BenchUi& operator=(const BenchUi&) = delete;
+
     cv::MsgAnswer MsgBox(const std::string& text, cv::MsgButtons, cv::MsgIcon, const std::string&) override {
-        std::fprintf(stderr, "box: %s\n", text.c_str());
+        std::fprintf(boxes_, "box: %s\n", text.c_str());
+        ++shown;
         return cv::MsgAnswer::Ok;
     }
     void SetBusy(bool) override {}
@@ -51,6 +62,10 @@ public:
     // As on the command line, whose boxes are printed and do not wait.
     bool OkBoxesWait() const override { return false; }
     long yields = 0;
+    long shown = 0;
+
+private:
+    std::FILE* boxes_;
 };
 
 class BenchWindow : public cv::BuildWindow, public cv::HistorySink {
@@ -218,7 +233,7 @@ int main(int argc, char** argv) {
         }
         const std::string target = (dir / "target.db").string();
 
-        BenchUi ui;
+        BenchUi ui(dir / "boxes.txt");
         BenchWindow window;
         window.loginScript = "Provider=SQLite;Data Source=" + target;
         BenchSources sources(source, password);
@@ -247,8 +262,9 @@ int main(int argc, char** argv) {
 
         const double ratio = copySeconds / plainSeconds;
         std::printf("transfer run: %.2f s for the whole main database\n", runSeconds);
-        std::printf("copy:   NEWMAIN in %.2f s, %.0f rows/s (%s; %ld yields)\n", copySeconds,
-                    static_cast<double>(plainRows) / copySeconds, window.newmainComment.c_str(), ui.yields);
+        std::printf("copy:   NEWMAIN in %.2f s, %.0f rows/s (%s; %ld yields; %ld boxes)\n", copySeconds,
+                    static_cast<double>(plainRows) / copySeconds, window.newmainComment.c_str(), ui.yields,
+                    ui.shown);
         std::printf("plain:  %ld rows in %.2f s, %.0f rows/s\n", plainRows, plainSeconds,
                     static_cast<double>(plainRows) / plainSeconds);
         std::printf("ratio:  %.2f (goal: at most 2)\n", ratio);

@@ -76,7 +76,9 @@ ConsoleUi::ConsoleUi(ConsoleUiOptions options, ConsoleStreams streams, SystemCli
 MsgAnswer ConsoleUi::MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
                             const std::string& title) {
     std::string shownTitle = title.empty() ? kProgramTitle : title;
-    *streams_.out << '[' << shownTitle << "] " << ForConsole(text) << '\n';
+    // One write per box: standard error is unbuffered, and a long build can show a box for every
+    // refused row.
+    *streams_.out << ('[' + shownTitle + "] " + ForConsole(text) + '\n');
     MsgAnswer answer = IsQuestion(buttons) ? Answer(buttons) : MsgAnswer::Ok;
     streams_.out->flush();
     LogBox(shownTitle, text, buttons, icon, answer);
