@@ -72,6 +72,13 @@ std::string UpperCase(std::string_view text) {
     return MapLetters(text, [&](wchar_t c) { return ct.toupper(c); });
 }
 
+std::string AsciiLowerCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 std::string LowerCase(std::string_view text) {
     const auto& ct = WideCtype();
     return MapLetters(text, [&](wchar_t c) { return ct.tolower(c); });

@@ -29,6 +29,7 @@ public:
     std::string Str() const { return path_.string(); }
     // The host path of a file below the folder.
     std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::string operator/(const std::string& relative) const { return File(relative); }
 
     // Writes bytes to a file below the folder, creating its folders.
     std::filesystem::path Write(const std::string& relative, const std::string& bytes) const {

@@ -187,7 +187,7 @@ TEST_F(WindowOnSample, GridsAndEveryButtonAreInTheTabChain) {
 }
 
 TEST_F(WindowOnSample, BuildDatabaseFillsTheHistoryLiveWithTheRunButtonsDisabled) {
-    const std::string target = (sample.temp / "target.db").string();
+    const std::string target = sample.temp / "target.db";
     Window().LoginScriptBox()->setPlainText(QString::fromStdString("Provider=SQLite;Data Source=Z:" + target + "\n"));
 
     int yields = 0;

@@ -18,30 +18,11 @@
 #include "environment/Program.h"
 #include "platform/ui/ScriptedUi.h"
 #include "sample/SampleDataset.h"
+#include "support/TempFolder.h"
 
 namespace cv::gui::test {
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cvgui-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = cv::testsupport::TempFolder;
 
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,7 +44,7 @@ struct SampleProgram {
 
     explicit SampleProgram(bool writeSample = true) {
         if (writeSample) WriteSample(C());
-        DriveMap drives((temp / "drives").string(), (temp / "unc").string());
+        DriveMap drives(temp / "drives", temp / "unc");
         drives.MapDrive('C', C().string());
         program = std::make_unique<Program>(ui, std::move(drives), CodePage(), UserSettings{});
     }

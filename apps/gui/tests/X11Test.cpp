@@ -69,8 +69,8 @@ TEST(X11Program, StartsOnASampleInstallationAndShowsItsWindow) {
 
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("CV_DRIVE_C", QString::fromStdString((temp / "c").string()));
-    environment.insert("CV_SETTINGS_FILE", QString::fromStdString((temp / "settings.ini").string()));
+    environment.insert("CV_DRIVE_C", QString::fromStdString(temp / "c"));
+    environment.insert("CV_SETTINGS_FILE", QString::fromStdString(temp / "settings.ini"));
     environment.remove("MANDISK");
     environment.remove("MANNUM");
     environment.remove("QT_QPA_PLATFORM");

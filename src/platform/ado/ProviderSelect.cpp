@@ -1,10 +1,9 @@
 #include "platform/ado/ProviderSelect.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 #include "platform/ado/ProviderError.h"
 #include "platform/ado/mdb/MdbFactory.h"
 #include "platform/ado/odbc/OdbcFactory.h"
@@ -13,12 +12,6 @@
 namespace cv::ado {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out;
-    for (char c : text) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool StartsWith(std::string_view text, std::string_view opening) { return text.substr(0, opening.size()) == opening; }
 
@@ -44,7 +37,7 @@ EngineKind JetFileEngine(const engine::OpenRequest& request) {
 }  // namespace
 
 std::optional<EngineKind> EngineForProvider(std::string_view provider) {
-    const std::string p = Lower(provider);
+    const std::string p = AsciiLowerCase(provider);
     if (StartsWith(p, "microsoft.jet.oledb.") || StartsWith(p, "microsoft.ace.oledb.")) return EngineKind::SqliteJet;
     if (p == "sqlite") return EngineKind::SqliteTarget;
     if (StartsWith(p, "sqloledb") || StartsWith(p, "sqlncli") || StartsWith(p, "msoledbsql") || StartsWith(p, "msdasql"))

@@ -58,6 +58,10 @@ void Recordset::EnsureFirstRow() {
     RequireOpen();
     if (started_) return;
     started_ = true;
+    FetchRow();
+}
+
+void Recordset::FetchRow() {
     try {
         eof_ = !cursor_->Fetch();
     } catch (const ComError&) {
@@ -107,13 +111,7 @@ void Recordset::MoveNext() {
     if (eof_)
         throw ComError(adoerr::kNoCurrentRecord, "Either BOF or EOF is True, or the current record has been deleted. "
                                                  "Requested operation requires a current record.");
-    try {
-        eof_ = !cursor_->Fetch();
-    } catch (const ComError&) {
-        eof_ = true;
-        Fail();
-    }
-    LoadCurrentRow();
+    FetchRow();
 }
 
 void Recordset::AddNew() {

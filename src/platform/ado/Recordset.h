@@ -58,6 +58,8 @@ public:
 private:
     void RequireOpen() const;
     void EnsureFirstRow();
+    // Moves the cursor on and loads the row it reaches (or nothing, at the end).
+    void FetchRow();
     void LoadCurrentRow();
     void Fail();
 

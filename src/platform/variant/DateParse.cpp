@@ -4,6 +4,7 @@
 
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 #include "platform/variant/Calendar.h"
 #include "platform/variant/Conversions.h"
 
@@ -23,12 +24,6 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 int ToInt(std::string_view digits) {
     if (digits.empty() || digits.size() > 6) NotADate();
     int value = 0;
@@ -41,9 +36,9 @@ int ToInt(std::string_view digits) {
 
 // 1..12 for a month's full or three-letter English name, 0 otherwise.
 int MonthFromName(std::string_view word) {
-    std::string lower = Lower(word);
+    std::string lower = AsciiLowerCase(word);
     for (int month = 1; month <= 12; ++month) {
-        std::string name = Lower(calendar::MonthName(month));
+        std::string name = AsciiLowerCase(calendar::MonthName(month));
         if (lower == name || (lower.size() == 3 && name.compare(0, 3, lower) == 0)) return month;
     }
     return 0;
@@ -127,7 +122,7 @@ double ParseTimePart(std::string_view text) {
             }
         }
     }
-    std::string marker = Lower(Trim(text.substr(i)));
+    std::string marker = AsciiLowerCase(Trim(text.substr(i)));
     if (!marker.empty()) {
         bool pm = marker == "pm" || marker == "p";
         if (!pm && marker != "am" && marker != "a") NotADate();

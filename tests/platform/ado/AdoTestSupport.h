@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ErrorNumberOf.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,6 @@ namespace cv::ado::test {
 
 using TempFolder = cv::testsupport::TempFolder;
 
-// Runs a statement and gives back the error number it raised (0 when none).
-template <class F>
-int32_t ErrorNumberOf(F&& action) {
-    try {
-        action();
-    } catch (const ComError& error) {
-        return error.Number();
-    }
-    return 0;
-}
+using cv::testsupport::ErrorNumberOf;
 
 }  // namespace cv::ado::test

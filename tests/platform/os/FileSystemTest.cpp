@@ -2,6 +2,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/OsTestSupport.h"
+#include "support/ErrorNumberOf.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,7 @@ namespace cv {
 
 namespace {
 
-int32_t ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ComError& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testsupport::ErrorNumberOf;
 
 TEST(FileSystem, LengthOfFilesAndWhyItCannotBeRead) {
     test::TempFolder temp;
@@ -29,11 +23,11 @@ TEST(FileSystem, LengthOfFilesAndWhyItCannotBeRead) {
 
     EXPECT_EQ(FileLength(temp / "empty.dat"), 0);
     EXPECT_EQ(FileLength(temp / "five.dat"), 5);
-    EXPECT_EQ(ErrorOf([&] { FileLength(temp / "missing.dat"); }), err::kFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { FileLength(temp / "missing/x.dat"); }), err::kFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { FileLength(temp / "five.dat/x"); }), err::kFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { FileLength(temp / "folder"); }), err::kFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { FileLength(temp / "loop"); }), err::kInvalidCall);
+    EXPECT_EQ(ErrorNumberOf([&] { FileLength(temp / "missing.dat"); }), err::kFileNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { FileLength(temp / "missing/x.dat"); }), err::kFileNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { FileLength(temp / "five.dat/x"); }), err::kFileNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { FileLength(temp / "folder"); }), err::kFileNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { FileLength(temp / "loop"); }), err::kInvalidCall);
 }
 
 TEST(FileSystem, ListingMatchesWithoutCaseAndFiltersHiddenAndFolders) {
@@ -70,9 +64,9 @@ TEST(FileSystem, AttributesAndFolders) {
 
     CreateFolder(temp / "new");
     EXPECT_TRUE(IsDirectory(temp / "new"));
-    EXPECT_EQ(ErrorOf([&] { CreateFolder(temp / "new"); }), err::kPathFileAccess);
-    EXPECT_EQ(ErrorOf([&] { CreateFolder(temp / "a/b"); }), err::kPathNotFound);
-    EXPECT_EQ(ErrorOf([&] { GetAttributes(temp / "none"); }), err::kFileNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { CreateFolder(temp / "new"); }), err::kPathFileAccess);
+    EXPECT_EQ(ErrorNumberOf([&] { CreateFolder(temp / "a/b"); }), err::kPathNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { GetAttributes(temp / "none"); }), err::kFileNotFound);
 }
 
 }  // namespace

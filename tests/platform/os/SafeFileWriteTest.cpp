@@ -3,6 +3,7 @@
 #include "platform/os/FileSystem.h"
 #include "platform/os/OsTestSupport.h"
 #include "platform/os/SafeFileWrite.h"
+#include "support/ErrorNumberOf.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,7 @@ namespace cv {
 
 namespace {
 
-int32_t ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ComError& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testsupport::ErrorNumberOf;
 
 TEST(SafeFileCopy, CopiesContentModeAndTimeAndLeavesNoTemporaryFile) {
     test::TempFolder temp;
@@ -47,15 +41,15 @@ TEST(SafeFileCopy, RefusalsLeaveTheDestinationAsItWas) {
     test::WriteBytes(temp / "dst", "old");
     std::filesystem::create_directory(temp / "dir");
 
-    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "src", temp / "dst", false); }), 58);
+    EXPECT_EQ(ErrorNumberOf([&] { SafeFileCopy(temp / "src", temp / "dst", false); }), 58);
     SetReadOnly(temp / "dst", true);
-    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "src", temp / "dst", true); }), err::kPermissionDenied);
+    EXPECT_EQ(ErrorNumberOf([&] { SafeFileCopy(temp / "src", temp / "dst", true); }), err::kPermissionDenied);
     EXPECT_EQ(test::ReadBytes(temp / "dst"), "old");
-    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "missing", temp / "x", true); }), err::kFileNotFound);
-    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "src", temp / "no/x", true); }), err::kPathNotFound);
-    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "dir", temp / "x", true); }), err::kPathFileAccess);
-    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "src", temp / "dir", true); }), err::kPathFileAccess);
-    EXPECT_EQ(ErrorOf([&] { SafeFileCopy(temp / "src", temp / "src", true); }), err::kPathFileAccess);
+    EXPECT_EQ(ErrorNumberOf([&] { SafeFileCopy(temp / "missing", temp / "x", true); }), err::kFileNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { SafeFileCopy(temp / "src", temp / "no/x", true); }), err::kPathNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { SafeFileCopy(temp / "dir", temp / "x", true); }), err::kPathFileAccess);
+    EXPECT_EQ(ErrorNumberOf([&] { SafeFileCopy(temp / "src", temp / "dir", true); }), err::kPathFileAccess);
+    EXPECT_EQ(ErrorNumberOf([&] { SafeFileCopy(temp / "src", temp / "src", true); }), err::kPathFileAccess);
     EXPECT_EQ(test::ReadBytes(temp / "src"), "new");
     EXPECT_FALSE(PathExists(temp / "x"));
     EXPECT_EQ(test::CountLeftovers(temp.Path()), 0);

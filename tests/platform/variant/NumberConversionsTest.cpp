@@ -6,18 +6,12 @@
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/variant/Conversions.h"
+#include "support/ErrorNumberOf.h"
 
 namespace cv {
 namespace {
 
-int32_t ErrorNumberOf(auto&& call) {
-    try {
-        call();
-    } catch (const ComError& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testsupport::ErrorNumberOf;
 
 struct ValCase {
     const char* text;

@@ -7,18 +7,12 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/variant/Conversions.h"
 #include "platform/variant/Variant.h"
+#include "support/ErrorNumberOf.h"
 
 namespace cv {
 namespace {
 
-int32_t ErrorNumberOf(auto&& call) {
-    try {
-        call();
-    } catch (const ComError& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testsupport::ErrorNumberOf;
 
 TEST(Variant, KeepsTheTypeItWasGiven) {
     EXPECT_EQ(Variant().type(), Variant::Type::Empty);

@@ -1,11 +1,11 @@
 #include "platform/ado/odbc/OdbcCatalog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <optional>
 
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 #include "platform/ado/ProviderError.h"
 #include "platform/ado/odbc/OdbcCall.h"
 #include "platform/ado/odbc/OdbcSession.h"
@@ -14,12 +14,6 @@
 namespace cv::ado::odbc {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
 
 // A catalogue column read as text (every driver can give that); empty for NULL.
 std::string TextColumn(const StatementHandle& stmt, SQLUSMALLINT column) {
@@ -50,8 +44,8 @@ std::string SearchName(const std::string& name, const std::string& escape) {
 
 // Tables the engine keeps for itself.
 bool IsBookkeeping(const std::string& schema, const std::string& name) {
-    std::string s = Lower(schema);
-    return s == "sys" || s == "information_schema" || Lower(name).starts_with("sqlite_");
+    std::string s = AsciiLowerCase(schema);
+    return s == "sys" || s == "information_schema" || AsciiLowerCase(name).starts_with("sqlite_");
 }
 
 }  // namespace
@@ -87,7 +81,7 @@ std::vector<ColumnInfo> OdbcCatalog::Columns(const std::string& table) {
     CV_ODBC_CALL(stmt, SQLColumns, stmt.get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(pattern.data()),
                  SQL_NTS, nullptr, 0);
     std::vector<std::pair<int64_t, ColumnInfo>> found;
-    std::string wanted = Lower(table);
+    std::string wanted = AsciiLowerCase(table);
     while (CV_ODBC_CALL(stmt, SQLFetch, stmt.get())) {
         // Columns 3..17 of SQLColumns, read in order as drivers require.
         std::string tableName = TextColumn(stmt, 3);
@@ -98,7 +92,7 @@ std::vector<ColumnInfo> OdbcCatalog::Columns(const std::string& table) {
         int digits = static_cast<int>(NumberColumn(stmt, 9));
         bool nullable = NumberColumn(stmt, 11) != SQL_NO_NULLS;
         int64_t position = NumberColumn(stmt, 17);
-        if (Lower(tableName) != wanted) continue;  // a driver that ignored the escape
+        if (AsciiLowerCase(tableName) != wanted) continue;  // a driver that ignored the escape
         found.emplace_back(position, DescribeColumn(name, typeName, sqlType, size, digits, nullable));
     }
     if (found.empty())
@@ -147,12 +141,12 @@ void OdbcCatalog::RenameColumn(const std::string& table, const std::string& from
 
 void OdbcCatalog::SetColumnProperty(const std::string& table, const std::string& column, const std::string& property,
                                     const Variant& value) {
-    if (Lower(property) != Lower(kPropNullable) || session_.SqlDialect() != Dialect::SqlServer)
+    if (AsciiLowerCase(property) != AsciiLowerCase(kPropNullable) || session_.SqlDialect() != Dialect::SqlServer)
         throw ProviderFailure(cv::err::kItemNotFound,
                               "Item cannot be found in the collection corresponding to the requested name or ordinal.");
     std::optional<ColumnInfo> current;
     for (ColumnInfo& c : Columns(table))
-        if (Lower(c.name) == Lower(column)) current = std::move(c);
+        if (AsciiLowerCase(c.name) == AsciiLowerCase(column)) current = std::move(c);
     if (!current)
         throw ProviderFailure(cv::err::kItemNotFound,
                               "Item cannot be found in the collection corresponding to the requested name or ordinal.");

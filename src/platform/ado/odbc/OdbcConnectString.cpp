@@ -1,24 +1,18 @@
 #include "platform/ado/odbc/OdbcConnectString.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <utility>
+
+#include "platform/TextCase.h"
 
 namespace cv::ado::odbc {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
+bool SameText(std::string_view a, std::string_view b) { return AsciiLowerCase(a) == AsciiLowerCase(b); }
 
-bool SameText(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
-
-bool IsFreeTds(std::string_view driver) { return Lower(driver).find("tds") != std::string::npos; }
+bool IsFreeTds(std::string_view driver) { return AsciiLowerCase(driver).find("tds") != std::string::npos; }
 
 // Builds "KEY=value;" lists, keeping a parallel copy with the password blanked.
 class Builder {
@@ -47,7 +41,7 @@ struct ServerAddress {
 // "tcp:host,1433", "host\instance", "(local)": the parts of an OLE DB Data Source.
 ServerAddress ParseDataSource(std::string_view text) {
     std::string source(text);
-    if (Lower(source).starts_with("tcp:")) source.erase(0, 4);
+    if (AsciiLowerCase(source).starts_with("tcp:")) source.erase(0, 4);
     ServerAddress address;
     if (auto comma = source.find(','); comma != std::string::npos) {
         address.port = source.substr(comma + 1);
@@ -101,7 +95,7 @@ OdbcTarget TranslateSqlServer(const engine::OpenRequest& request, std::string_vi
     }
     if (auto database = p.Get("Initial Catalog"); database && !database->empty()) b.Add("DATABASE", *database);
     if (auto app = p.Get("Application Name"); app && !app->empty()) b.Add("APP", *app);
-    std::string integrated = Lower(p.GetOr("Integrated Security", p.GetOr("Trusted_Connection", "")));
+    std::string integrated = AsciiLowerCase(p.GetOr("Integrated Security", p.GetOr("Trusted_Connection", "")));
     if (integrated == "sspi" || integrated == "true" || integrated == "yes") {
         b.Add("Trusted_Connection", "Yes");
     } else {
@@ -169,7 +163,7 @@ std::string OdbcValue(std::string_view value) {
 }
 
 bool IsSqlServerProvider(std::string_view provider) {
-    std::string p = Lower(provider);
+    std::string p = AsciiLowerCase(provider);
     return p == "sqloledb" || p == "sqloledb.1" || p.starts_with("sqlncli") || p.starts_with("msoledbsql");
 }
 

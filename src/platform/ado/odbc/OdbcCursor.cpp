@@ -5,6 +5,7 @@
 
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 #include "platform/ado/odbc/OdbcCall.h"
 #include "platform/ado/odbc/OdbcSession.h"
 #include "platform/ado/odbc/OdbcTypes.h"
@@ -15,11 +16,6 @@ namespace cv::ado::odbc {
 namespace {
 
 constexpr int32_t kNoCurrentRecord = 3021;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::string TextAttribute(const StatementHandle& stmt, SQLUSMALLINT column, SQLUSMALLINT field) {
     char text[512] = {};
@@ -51,7 +47,7 @@ void TakeRulesFromCatalogue(OdbcSession& session, std::vector<ColumnInfo>& colum
             }
         }
         for (const ColumnInfo& c : catalogued) {
-            if (Lower(c.name) != Lower(column.baseColumn)) continue;
+            if (AsciiLowerCase(c.name) != AsciiLowerCase(column.baseColumn)) continue;
             column.nullable = c.nullable;
             column.attributes = (column.attributes & ~kColNullable) | (c.nullable ? kColNullable : 0);
             column.autoIncrement = column.autoIncrement || c.autoIncrement;
@@ -92,7 +88,7 @@ std::vector<ColumnInfo> DescribeResult(OdbcSession& session, const StatementHand
 }  // namespace
 
 std::string SingleSourceTable(const std::string& sql) {
-    std::string lower = Lower(sql);
+    std::string lower = AsciiLowerCase(sql);
     auto from = lower.find(" from ");
     if (!lower.starts_with("select ") || from == std::string::npos) return {};
     std::size_t at = from + 6;
