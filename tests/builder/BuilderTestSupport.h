@@ -1,8 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -30,11 +28,6 @@ struct WindowFixture {
     }
 
     std::string HostPath(const std::string& windowsPath) const { return drives.ToHost(windowsPath); }
-
-    static std::string ReadAll(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
 };
 
 }  // namespace cv::test

@@ -9,6 +9,7 @@
 namespace cv::builder {
 namespace {
 
+using test::ReadBytes;
 using test::WindowFixture;
 
 TEST(LoginScript, DefaultNamesTheLocalInstanceAndConnectsWithoutBlanksOrLineEnds) {
@@ -82,7 +83,7 @@ TEST(SettingsFile, SavedDefaultLoadsBackWithoutItsLineEnd) {
     auto& w = *f.window;
     ASSERT_EQ(w.SaveSettings(), CommandResult::Done);
     const std::string file = f.HostPath("C:\\sqlset.ini");
-    EXPECT_EQ(WindowFixture::ReadAll(file), DefaultLoginScript() + "\r\n");
+    EXPECT_EQ(ReadBytes(file), DefaultLoginScript() + "\r\n");
 
     w.SetLoginScriptBox("something else");
     ASSERT_EQ(w.LoadSettings(), CommandResult::Done);
@@ -96,7 +97,7 @@ TEST(SettingsFile, KeepsSpacesAndWritesTheAnsiCodePage) {
     auto& w = *f.window;
     w.SetLoginScriptBox("  Provider=SQLite;Data Source=C:\\Daten\\Zürich.db ");
     ASSERT_EQ(w.SaveSettings(), CommandResult::Done);
-    const std::string bytes = WindowFixture::ReadAll(f.HostPath("C:\\sqlset.ini"));
+    const std::string bytes = ReadBytes(f.HostPath("C:\\sqlset.ini"));
     EXPECT_NE(bytes.find("Z\xFCrich"), std::string::npos);
     w.SetLoginScriptBox("x");
     ASSERT_EQ(w.LoadSettings(), CommandResult::Done);

@@ -5,21 +5,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/os/OsTestSupport.h"
 #include "support/CliRunner.h"
+#include "support/FileBytes.h"
 
 namespace cv {
 namespace {
 
 using testsupport::ShellQuote;
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadBytes;
 
 // The command-line program on a sample installation in a temporary folder that serves as drive C:,
 // with its own settings and data folders, no display and no terminal.
@@ -39,8 +36,8 @@ public:
     }
 
     std::string Path(const std::string& name) const { return temp_ / name; }
-    std::string Out() const { return Read(temp_ / "out"); }
-    std::string Err() const { return Read(temp_ / "err"); }
+    std::string Out() const { return ReadBytes(temp_ / "out"); }
+    std::string Err() const { return ReadBytes(temp_ / "err"); }
     std::string Login() const { return ShellQuote("Provider=SQLite;Data Source=" + (temp_ / "target.db")); }
 
 private:
@@ -54,7 +51,7 @@ TEST(BuilderCli, BuildWritesHistorySqlAndBoxLogs) {
                                ShellQuote(cli.Path("boxes.jsonl")));
     ASSERT_EQ(status, 0) << cli.Err();
 
-    const std::string history = Read(cli.Path("h.tsv"));
+    const std::string history = ReadBytes(cli.Path("h.tsv"));
     EXPECT_EQ(history.rfind("Database\tTable\tAction\tComment\tRed\n", 0), 0u);
     // Newest first: the last table created (NIMBODB's) is on top; a table copied with refusals is red.
     const std::string first = history.substr(history.find('\n') + 1, history.find('\n', history.find('\n') + 1) - history.find('\n') - 1);
@@ -63,12 +60,12 @@ TEST(BuilderCli, BuildWritesHistorySqlAndBoxLogs) {
     EXPECT_NE(history.find("\t1\n"), std::string::npos);
     EXPECT_EQ(history.find("ARCHDB\tNEWMAIN\tStarting Transfer"), std::string::npos);
 
-    const std::string sql = Read(cli.Path("sql.log"));
+    const std::string sql = ReadBytes(cli.Path("sql.log"));
     EXPECT_NE(sql.find("CREATE TABLE [NEWMAIN-ARCH] ("), std::string::npos);
     EXPECT_NE(sql.find("UPDATE [NEWMAIN-SCAN] SET [DBSOURCE]='SCAN'\n"), std::string::npos);
     EXPECT_EQ(sql.find("582916"), std::string::npos);
 
-    const std::string boxes = Read(cli.Path("boxes.jsonl"));
+    const std::string boxes = ReadBytes(cli.Path("boxes.jsonl"));
     size_t confirmations = 0;
     for (size_t at = boxes.find("Press Ok to do transfer of "); at != std::string::npos;
          at = boxes.find("Press Ok to do transfer of ", at + 1))
@@ -113,7 +110,7 @@ TEST(BuilderCli, AbortedTransferMakesTheBuildFailWhileTheOtherDatabasesAreCopied
                                " --history " + ShellQuote(cli.Path("h.tsv")));
     EXPECT_EQ(status, 1) << cli.Err();
     EXPECT_NE(cli.Err().find("a transfer was aborted"), std::string::npos) << cli.Err();
-    const std::string history = Read(cli.Path("h.tsv"));
+    const std::string history = ReadBytes(cli.Path("h.tsv"));
     EXPECT_NE(history.find("SCANDB\t\tTransferDb:"), std::string::npos) << history;
     EXPECT_NE(history.find("TALDB\tNEWMAIN\tStarting Transfer\tCopy Complete"), std::string::npos) << history;
 }
@@ -121,7 +118,7 @@ TEST(BuilderCli, AbortedTransferMakesTheBuildFailWhileTheOtherDatabasesAreCopied
 TEST(BuilderCli, SettingsRoundTripAndClipboardWithoutDisplay) {
     CliInstallation cli;
     EXPECT_EQ(cli.Run("save-settings --login " + ShellQuote("Provider=SQLite;Data Source=x.db")), 0) << cli.Err();
-    EXPECT_EQ(Read(cli.Path("c/sqlset.ini")), "Provider=SQLite;Data Source=x.db\r\n");
+    EXPECT_EQ(ReadBytes(cli.Path("c/sqlset.ini")), "Provider=SQLite;Data Source=x.db\r\n");
     EXPECT_EQ(cli.Run("load-settings"), 0) << cli.Err();
     EXPECT_EQ(cli.Out(), "Provider=SQLite;Data Source=x.db\n");
 

@@ -3,23 +3,19 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "builder/SampleBuild.h"
 #include "platform/ado/odbc/OdbcTestSupport.h"
 #include "support/CliRunner.h"
+#include "support/FileBytes.h"
 
 namespace cv {
 namespace {
 
 using testsupport::ShellQuote;
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadBytes;
 
 // The command-line build on a sample installation, writing through the driver manager and the
 // SQLite3 ODBC driver into a SQLite file.
@@ -33,11 +29,11 @@ TEST(OdbcTargetCli, BuildThroughOdbcCopiesTheRows) {
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    ASSERT_EQ(run("sample-dataset " + ShellQuote(temp / "c") + " --rows 5"), 0) << Read(temp / "err");
+    ASSERT_EQ(run("sample-dataset " + ShellQuote(temp / "c") + " --rows 5"), 0) << ReadBytes(temp / "err");
 
     const std::string target = temp / "target.db";
     const std::string login = "Provider=MSDASQL;Driver=" + ado::odbc::test::SqliteDriver() + ";Database=" + target;
-    ASSERT_EQ(run("build --login " + ShellQuote(login) + " --sql-log " + ShellQuote(temp / "sql.log")), 0) << Read(temp / "err");
+    ASSERT_EQ(run("build --login " + ShellQuote(login) + " --sql-log " + ShellQuote(temp / "sql.log")), 0) << ReadBytes(temp / "err");
 
     test::SqliteReader built(target);
     test::SqliteReader source(temp / "c/Corvana/Central/data/TALDB.MDB");
@@ -46,7 +42,7 @@ TEST(OdbcTargetCli, BuildThroughOdbcCopiesTheRows) {
     EXPECT_TRUE(built.HasTable("NEWMAIN-ARCH"));
     EXPECT_EQ(built.Column("SELECT DISTINCT DBSOURCE FROM [NEWMAIN]"), std::vector<std::string>{"MAIN"});
 
-    const std::string sql = Read(temp / "sql.log");
+    const std::string sql = ReadBytes(temp / "sql.log");
     EXPECT_NE(sql.find("CREATE TABLE [NEWMAIN-ARCH] ("), std::string::npos);
     EXPECT_NE(sql.find("INSERT INTO [NEWMAIN] ("), std::string::npos);
     EXPECT_EQ(sql.find("582916"), std::string::npos);

@@ -160,7 +160,7 @@ TEST_F(WindowOnSample, SaveAndLoadSettingsRoundTripThroughTheWindow) {
     box->setPlainText("Provider=SQLite;Data Source=C:\\saved.db\n");
     EXPECT_EQ(Model().LoginScriptBox(), "Provider=SQLite;Data Source=C:\\saved.db\r\n");
     QTest::mouseClick(Button(Window(), "btnSave"), Qt::LeftButton);
-    EXPECT_EQ(ReadFile(sample.C() / "sqlset.ini"), "Provider=SQLite;Data Source=C:\\saved.db\r\n\r\n");
+    EXPECT_EQ(ReadBytes(sample.C() / "sqlset.ini"), "Provider=SQLite;Data Source=C:\\saved.db\r\n\r\n");
 
     box->setPlainText("something else");
     QTest::mouseClick(Button(Window(), "btnRead"), Qt::LeftButton);

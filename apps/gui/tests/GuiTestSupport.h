@@ -7,9 +7,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -18,16 +16,14 @@
 #include "environment/Program.h"
 #include "platform/ui/ScriptedUi.h"
 #include "sample/SampleDataset.h"
+#include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
 namespace cv::gui::test {
 
 using TempFolder = cv::testsupport::TempFolder;
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadBytes;
 
 // Writes a sample installation that serves as drive C: of the given folder.
 inline void WriteSample(const std::filesystem::path& c, int64_t rows = 3) {

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 
+#include "support/FileBytes.h"
 #include "support/TempFolder.h"
 
 namespace cv::test {
@@ -39,16 +39,8 @@ private:
     std::optional<std::string> old_;
 };
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 // Names in a folder that are temporary leftovers of a safe write or copy.
 inline int CountLeftovers(const std::string& folder) {

@@ -11,6 +11,8 @@
 #include "platform/ComError.h"
 #include "platform/ui/ConsoleUi.h"
 #include "platform/ui/SystemClipboard.h"
+#include "support/FileBytes.h"
+#include "support/TempFolder.h"
 
 namespace cv {
 namespace {
@@ -18,23 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "cvui-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
 
 void WriteScript(const fs::path& path, const std::string& body) {
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
@@ -91,7 +78,7 @@ TEST(ConsoleUi, AsksAtATerminalUntilTheAnswerIsAButton) {
 
 TEST(ConsoleUi, WritesEveryBoxToTheBoxLog) {
     TempFolder folder;
-    fs::path log = folder.path() / "boxes.jsonl";
+    fs::path log = folder.Path() / "boxes.jsonl";
     {
         Console console({.answers = {MsgAnswer::No}, .boxLogPath = log.string()}, false);
         console.ui.MsgBox("Press Ok to do transfer of TALDB");
@@ -99,7 +86,7 @@ TEST(ConsoleUi, WritesEveryBoxToTheBoxLog) {
                           "Warning !!!!");
         console.ui.MsgBox("bad \xff byte", MsgButtons::OkOnly, MsgIcon::Critical);
     }
-    std::istringstream lines(ReadFile(log));
+    std::istringstream lines(ReadBytes(log));
     std::string first, second, third, extra;
     ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second) &&
                 std::getline(lines, third));
@@ -119,7 +106,7 @@ TEST(ConsoleUi, WritesEveryBoxToTheBoxLog) {
 
 TEST(ConsoleUi, ABoxLogThatCannotBeCreatedIsAnError) {
     TempFolder folder;
-    ConsoleUiOptions options{.boxLogPath = (folder.path() / "missing" / "boxes.jsonl").string()};
+    ConsoleUiOptions options{.boxLogPath = (folder.Path() / "missing" / "boxes.jsonl").string()};
     std::ostringstream out;
     std::istringstream in;
     try {
@@ -133,13 +120,13 @@ TEST(ConsoleUi, ABoxLogThatCannotBeCreatedIsAnError) {
 
 TEST(SystemClipboard, NeedsADisplayAndATool) {
     TempFolder folder;
-    EXPECT_FALSE(SystemClipboard("", folder.path().string()).SetText("x"));
-    EXPECT_FALSE(SystemClipboard(":0", folder.path().string()).SetText("x"));
+    EXPECT_FALSE(SystemClipboard("", folder.Path().string()).SetText("x"));
+    EXPECT_FALSE(SystemClipboard(":0", folder.Path().string()).SetText("x"));
 }
 
 TEST(SystemClipboard, HandsTheTextToTheFirstToolFound) {
     TempFolder folder;
-    fs::path tools = folder.path();
+    fs::path tools = folder.Path();
     WriteScript(tools / "xsel", "cat > \"$(dirname \"$0\")/xsel.txt\"");
     fs::path empty = tools / "empty";
     fs::create_directory(empty);
@@ -147,15 +134,15 @@ TEST(SystemClipboard, HandsTheTextToTheFirstToolFound) {
 
     std::string text = "Provider=SQLOLEDB.1;Data Source=srv\r\n";
     EXPECT_TRUE(SystemClipboard(":7", searchPath).SetText(text));
-    EXPECT_EQ(ReadFile(tools / "xsel.txt"), text);
+    EXPECT_EQ(ReadBytes(tools / "xsel.txt"), text);
 
     // xclip wins over xsel, and sees the display and its arguments.
     WriteScript(tools / "xclip",
                 "cat > \"$(dirname \"$0\")/xclip.txt\"; echo \"$DISPLAY $*\" > \"$(dirname "
                 "\"$0\")/xclip.args\"");
     EXPECT_TRUE(SystemClipboard(":7", searchPath).SetText("second"));
-    EXPECT_EQ(ReadFile(tools / "xclip.txt"), "second");
-    EXPECT_EQ(ReadFile(tools / "xclip.args"), ":7 -selection clipboard -i\n");
+    EXPECT_EQ(ReadBytes(tools / "xclip.txt"), "second");
+    EXPECT_EQ(ReadBytes(tools / "xclip.args"), ":7 -selection clipboard -i\n");
 
     // A tool that fails (no X server to talk to) means no clipboard.
     WriteScript(tools / "xclip", "cat > /dev/null; exit 1");
@@ -164,13 +151,13 @@ TEST(SystemClipboard, HandsTheTextToTheFirstToolFound) {
 
 TEST(ConsoleUi, ClipboardGoesThroughTheSystemClipboard) {
     TempFolder folder;
-    WriteScript(folder.path() / "xclip", "cat > \"$(dirname \"$0\")/got.txt\"");
+    WriteScript(folder.Path() / "xclip", "cat > \"$(dirname \"$0\")/got.txt\"");
     std::ostringstream out;
     std::istringstream in;
-    ConsoleUi withTool({}, {&out, &in, false}, SystemClipboard(":1", folder.path().string()));
+    ConsoleUi withTool({}, {&out, &in, false}, SystemClipboard(":1", folder.Path().string()));
     EXPECT_TRUE(withTool.SetClipboardText("login"));
-    EXPECT_EQ(ReadFile(folder.path() / "got.txt"), "login");
-    ConsoleUi withoutDisplay({}, {&out, &in, false}, SystemClipboard("", folder.path().string()));
+    EXPECT_EQ(ReadBytes(folder.Path() / "got.txt"), "login");
+    ConsoleUi withoutDisplay({}, {&out, &in, false}, SystemClipboard("", folder.Path().string()));
     EXPECT_FALSE(withoutDisplay.SetClipboardText("login"));
 }
 

@@ -6,9 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -18,14 +16,12 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/mdb/MdbObjects.h"
 #include "platform/ado/mdb/MdbRow.h"
+#include "support/FileBytes.h"
 
 namespace cv::ado::test {
 namespace {
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadBytes;
 
 // Opens the file through the Jet provider and reads every column of every row of every table.
 // Gives the error raised, or nullopt when everything read.
