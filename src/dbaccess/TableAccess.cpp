@@ -51,8 +51,10 @@ OpenedTable OpenDBTable(DataAccessContext& context, std::string& tableName, std:
         if (!entry) return result;
         ado::Connection& connection = registry.Connection(*entry);
         result.previousState = static_cast<int16_t>(connection.State());
-        // Only the main database carries the data set password.
-        const std::string_view password = *entry == RegistryEntry::Main ? context.dataSetPassword : "";
+        // Only the main database carries the data set password. Both sides are views: a mix of
+        // string and literal would make a temporary copy that is gone before the open reads it.
+        const std::string_view password =
+            *entry == RegistryEntry::Main ? std::string_view(context.dataSetPassword) : std::string_view();
         registry.OpenIfClosed(*entry, password);
         result.connection = &connection;
     } catch (const ComError& error) {
