@@ -14,15 +14,6 @@
 namespace cv::ado::test {
 namespace {
 
-std::vector<std::string> UserTables(Connection& connection) {
-    Catalog catalog;
-    catalog.SetActiveConnection(connection);
-    std::vector<std::string> names;
-    for (Table& table : catalog.Tables())
-        if (table.Type() == "TABLE") names.push_back(table.Name());
-    return names;
-}
-
 bool ValidUtf8(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -35,18 +26,11 @@ bool ValidUtf8(const std::string& text) {
     return true;
 }
 
-// Reads every row of a table; checks that the scan agrees with RecordCount.
+// Reads every row of a table, giving the count read (and the rows, when asked for).
 int32_t ReadAll(Connection& connection, const std::string& table, std::vector<std::vector<Variant>>* rows = nullptr) {
-    Recordset rs;
-    rs.Open("SELECT * FROM " + connection.QuoteIdentifier(table), connection);
-    const int32_t count = rs.RecordCount();
-    int32_t read = 0;
-    for (; !rs.Eof(); rs.MoveNext(), ++read) {
-        std::vector<Variant> row;
-        for (size_t i = 0; i < rs.Fields().Count(); ++i) row.push_back(rs.Fields()[i].Value());
-        if (rows) rows->push_back(std::move(row));
-    }
-    EXPECT_EQ(read, count) << table;
+    std::vector<std::vector<Variant>> all = ReadAllRows(connection, table);
+    const auto read = static_cast<int32_t>(all.size());
+    if (rows) *rows = std::move(all);
     return read;
 }
 

@@ -66,29 +66,6 @@ const RealFile kRealFiles[] = {
     {"ucanaccess/corrupted.accdb", {{"NotNull", 3}, {"Daddy", 3}, {"Baby", 2}, {"UK", 2}, {"UKBaby", 2}}},
 };
 
-std::vector<std::string> UserTables(Connection& connection) {
-    Catalog catalog;
-    catalog.SetActiveConnection(connection);
-    std::vector<std::string> names;
-    for (Table& table : catalog.Tables())
-        if (table.Type() == "TABLE") names.push_back(table.Name());
-    return names;
-}
-
-// Every row of a table, every field read.
-std::vector<std::vector<Variant>> ReadAll(Connection& connection, const std::string& table) {
-    Recordset rs;
-    rs.Open("SELECT * FROM " + connection.QuoteIdentifier(table), connection);
-    std::vector<std::vector<Variant>> rows;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        std::vector<Variant> row;
-        for (size_t i = 0; i < rs.Fields().Count(); ++i) row.push_back(rs.Fields()[i].Value());
-        rows.push_back(std::move(row));
-    }
-    EXPECT_EQ(static_cast<int32_t>(rows.size()), rs.RecordCount()) << table;
-    return rows;
-}
-
 class MdbRealFiles : public ::testing::TestWithParam<RealFile> {};
 
 TEST_P(MdbRealFiles, ListsItsUserTablesAndStreamsEveryRowOfEach) {
@@ -99,7 +76,7 @@ TEST_P(MdbRealFiles, ListsItsUserTablesAndStreamsEveryRowOfEach) {
     for (const auto& [table, rows] : GetParam().tables) expected.push_back(table);
     ASSERT_EQ(UserTables(connection), expected);
     for (const auto& [table, rows] : GetParam().tables)
-        EXPECT_EQ(ReadAll(connection, table).size(), static_cast<size_t>(rows)) << table;
+        EXPECT_EQ(ReadAllRows(connection, table).size(), static_cast<size_t>(rows)) << table;
 }
 
 INSTANTIATE_TEST_SUITE_P(Genuine, MdbRealFiles, ::testing::ValuesIn(kRealFiles), [](const auto& info) {
