@@ -14,4 +14,15 @@ ProviderFailure::ProviderFailure(std::vector<ProviderError> errors)
 ProviderFailure::ProviderFailure(int32_t number, std::string description)
     : ProviderFailure(std::vector<ProviderError>{ProviderError{number, std::move(description), {}, 0}}) {}
 
+bool ProviderFailure::TargetFault() const {
+    for (const ProviderError& e : errors_)
+        if (e.targetFault) return true;
+    return false;
+}
+
+bool IsTargetFault(const ComError& error) {
+    const auto* failure = dynamic_cast<const ProviderFailure*>(&error);
+    return failure != nullptr && failure->TargetFault();
+}
+
 }  // namespace cv::ado

@@ -62,6 +62,11 @@ public:
     virtual void RollbackTransaction() {}
     virtual bool InTransaction() const { return false; }
 
+    // Takes the target for this session alone until it closes, so that two builds never write into
+    // one target at once. Returns false when another session holds it. An engine with no such lock
+    // returns true.
+    virtual bool TryLockTarget() { return true; }
+
 private:
     StatementLog statementLog_;
 };
