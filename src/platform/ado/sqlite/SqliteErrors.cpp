@@ -42,6 +42,17 @@ constexpr std::array kCodeRules{
     CodeRule{SQLITE_LOCKED, err::kFail},
 };
 
+// Result codes that say the target itself cannot take the write (storage full, I/O failure, a
+// read-only or damaged file, a file that cannot be opened), whatever the row being written.
+constexpr std::array kTargetFaultCodes{SQLITE_FULL,    SQLITE_IOERR,   SQLITE_READONLY, SQLITE_CORRUPT,
+                                       SQLITE_NOTADB,  SQLITE_CANTOPEN, SQLITE_NOLFS,   SQLITE_PERM};
+
+bool IsTargetFaultCode(int primaryCode) {
+    for (int code : kTargetFaultCodes)
+        if (code == primaryCode) return true;
+    return false;
+}
+
 bool StartsWith(std::string_view text, std::string_view opening) {
     return text.substr(0, opening.size()) == opening;
 }
@@ -59,6 +70,7 @@ ProviderError MapSqliteError(int resultCode, std::string_view message, Dialect d
     error.nativeError = resultCode;
     error.description = std::string(message);
     const int primary = resultCode & 0xff;
+    error.targetFault = IsTargetFaultCode(primary);
 
     if (StartsWith(message, "no such table")) {
         std::string name = NameAfterColon(message);
