@@ -8,6 +8,9 @@
 namespace cv {
 
 class Ui;
+class CopySummary;
+class RejectFile;
+class StopRequest;
 
 namespace ado {
 class Connection;
@@ -99,6 +102,9 @@ struct RunContext {
     BuildWindow& window;
     std::string providerKind;           // the stored provider kind ("ADOACCESS", ...)
     CopyProgress* progress = nullptr;   // optional
+    RejectFile* rejects = nullptr;      // optional: where refused rows are listed
+    CopySummary* summary = nullptr;     // optional: each copied table's account is added here
+    const StopRequest* stop = nullptr;  // optional: read between rows and between tables
 };
 
 }  // namespace cv

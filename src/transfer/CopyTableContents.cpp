@@ -1,5 +1,6 @@
 #include "transfer/CopyTableContents.h"
 
+#include <cctype>
 #include <chrono>
 #include <optional>
 #include <unordered_map>
@@ -7,12 +8,16 @@
 
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/StopRequest.h"
 #include "platform/TextCase.h"
+#include "platform/TsvCell.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/ProviderError.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ui/Ui.h"
 #include "transfer/BuildTarget.h"
 #include "transfer/CopyValueRules.h"
+#include "transfer/RejectFile.h"
 #include "transfer/WriteBatch.h"
 
 namespace cv {
@@ -40,22 +45,40 @@ struct FieldPlan {
     const Variant* defaultGiven = nullptr;
     Variant defaultTaken;
     bool defaultAssigned = false;
+    // For the current row: the source field still holds the value as read (it was not handed
+    // over to the destination), for the reject file.
+    bool sourceKept = true;
+};
+
+// A refused row as the refusal path needs it: its place in the source and its values as they were
+// about to be written (source field order).
+struct RefusedRow {
+    int64_t position = 0;
+    std::vector<Variant> values;
+    Variant dwgno;  // the destination row's DWGNO, which names the row in a box
 };
 
 class TableCopy {
 public:
-    TableCopy(Ui& ui, ado::Connection& destination, CopyProgress* progress, std::string table)
-        : ui_(ui), destinationConnection_(destination), progress_(progress), table_(std::move(table)) {}
+    TableCopy(Ui& ui, ado::Connection& destination, CopyProgress* progress, std::string table,
+              const CopyRecords& records)
+        : ui_(ui), destinationConnection_(destination), progress_(progress), table_(std::move(table)),
+          records_(records) {}
 
     CopyCounts Run(ado::Connection& source, const std::string& sourceTable, const std::string& destinationTable);
 
 private:
     bool OpenBoth(ado::Connection& source, const std::string& sourceTable, const std::string& destinationTable);
     void PlanFields();
-    void CopyRow();
+    // Copies the current source row; false when the copy has to end (a fault of the target).
+    bool CopyRow();
     void Refused(const ComError& error);
-    std::string DwgnoText() const;
-    void ReportRefusal(const ComError& error, const std::string& dwgno);
+    RefusedRow TakeRefusedRow();
+    void ReportRefusal(const ComError& error, const RefusedRow& row);
+    void ListRefusedRow(const ComError& error, const std::string& reason, const RefusedRow& row);
+    std::string DwgnoText(const RefusedRow& row) const;
+    std::string ColumnNamedBy(const std::string& description) const;
+    void EndOnFault(const ComError& error);
     void RewriteLostRows();
     void CommitBatch();
     void Box(const std::string& text);
@@ -67,11 +90,15 @@ private:
     ado::Connection& destinationConnection_;
     CopyProgress* progress_;
     std::string table_;
+    const CopyRecords& records_;
+    std::string sourceTable_;
 
     ado::Recordset source_;
     ado::Recordset destination_;
     std::vector<FieldPlan> plans_;
     ado::Field* dwgno_ = nullptr;
+    std::size_t keyPlan_ = 0;               // the identity column, or the first column
+    int64_t position_ = 0;                  // the source row being copied, from 1
     std::optional<WriteBatch> batch_;
     WriteBatch::Row row_;
     std::string lastIntegrityMessage_;
@@ -88,24 +115,27 @@ private:
 // empty text, one that breaks a column rule by the failure default; a second refusal is ignored and
 // leaves the field unassigned. Refusals are expected by the thousand in a large copy, so assignment
 // here reports them without raising. Given an rvalue, the field takes the value over when it can.
+// Returns whether the value itself was taken; a refused value is left as it was.
 template <class V>
-void AssignField(ado::Field& field, V&& value, const Variant& failureDefault) {
+bool AssignField(ado::Field& field, V&& value, const Variant& failureDefault) {
     static const Variant emptyText("");
     // A refused value is left as it was, so it can still be compared below.
     const ado::Refusal refusal = field.TrySetValue(std::forward<V>(value));
-    if (refusal == ado::Refusal::None) return;
+    if (refusal == ado::Refusal::None) return true;
     const Variant* second = refusal == ado::Refusal::DoesNotFit ? &emptyText : &failureDefault;
     // Assignment is deterministic: the value just refused would be refused again.
     if (!(*second == value)) field.TrySetValue(*second);
+    return false;
 }
 
 CopyCounts TableCopy::Run(ado::Connection& source, const std::string& sourceTable,
                           const std::string& destinationTable) {
+    sourceTable_ = sourceTable;
     if (!OpenBoth(source, sourceTable, destinationTable)) return counts_;
     batch_.emplace(destinationConnection_.Session(), kRowsPerBatch);
 
     bool counted = false;
-    while (true) {
+    while (!counts_.fault) {
         try {
             if (source_.Eof()) break;
             if (!counted) {
@@ -117,7 +147,13 @@ CopyCounts TableCopy::Run(ado::Connection& source, const std::string& sourceTabl
             Box("CopyTableContents:" + error.Description());
             break;
         }
-        if (!plans_.empty()) CopyRow();
+        // A stop is taken between rows only, so every row is either saved or not begun.
+        if (records_.stop != nullptr && records_.stop->Requested()) {
+            counts_.stopped = true;
+            break;
+        }
+        ++position_;
+        if (!plans_.empty() && !CopyRow()) break;
         try {
             source_.MoveNext();
         } catch (const ComError& error) {
@@ -138,14 +174,28 @@ bool TableCopy::OpenBoth(ado::Connection& source, const std::string& sourceTable
     try {
         source_.Open("SELECT * FROM " + source.QuoteIdentifier(sourceTable), source, ado::CursorType::Static,
                      ado::LockType::ReadOnly);
+    } catch (const ComError& error) {
+        counts_.notOpened = true;
+        ui_.MsgBox("CopyTableContents:" + error.Description(), MsgButtons::OkOnly);
+        return false;
+    }
+    try {
         destination_.Open("SELECT * FROM " + destinationConnection_.QuoteIdentifier(destinationTable),
                           destinationConnection_, ado::CursorType::Keyset, ado::LockType::Optimistic);
         PlanFields();
         return true;
     } catch (const ComError& error) {
+        counts_.notOpened = true;
         ui_.MsgBox("CopyTableContents:" + error.Description(), MsgButtons::OkOnly);
-        return false;
     }
+    // None of the source rows reaches the destination: they count as rows not copied.
+    try {
+        counts_.total = source_.RecordCount();
+    } catch (const ComError&) {
+        // The source cannot even be counted; its box was the one above.
+    }
+    source_.Close();
+    return false;
 }
 
 void TableCopy::PlanFields() {
@@ -153,6 +203,8 @@ void TableCopy::PlanFields() {
     // Asking for the fields of a new row describes the destination without reading any of its rows.
     destination_.AddNew();
     ado::Fields& destinationFields = destination_.Fields();
+    dwgno_ = destinationFields.Find("DWGNO");
+    std::optional<std::size_t> identity;
     for (std::size_t i = 0; i < sourceFields.Count(); ++i) {
         const ado::Field& field = sourceFields.Item(i);
         FieldPlan plan;
@@ -161,14 +213,17 @@ void TableCopy::PlanFields() {
         plan.type = field.Type();
         plan.typeDefault = CopyTypeDefault(field.Type(), field.Name());
         plan.failureDefault = CopyFailureDefault(field.Type());
+        const bool isIdentity =
+            field.Info().autoIncrement || (plan.destination != nullptr && plan.destination->Info().autoIncrement);
+        if (isIdentity && !identity) identity = i;
         plans_.push_back(std::move(plan));
     }
-    dwgno_ = destinationFields.Find("DWGNO");
+    keyPlan_ = identity.value_or(0);
     destination_.CancelUpdate();
     row_.resize(plans_.size());
 }
 
-void TableCopy::CopyRow() {
+bool TableCopy::CopyRow() {
     ado::Fields& sourceFields = source_.Fields();
     try {
         destination_.AddNew();
@@ -177,9 +232,15 @@ void TableCopy::CopyRow() {
             ado::Field& sourceField = sourceFields.Item(plan.source);
             ado::Field& destination = *plan.destination;
             const Variant& value = CopyValueRef(sourceField.Value(), plan.type, plan.typeDefault);
+            plan.sourceKept = true;
             if (&value == &sourceField.Value()) {
-                // The source value is not needed after this row: the destination takes it over.
-                AssignField(destination, sourceField.TakeValue(), plan.failureDefault);
+                // The source value is not needed after this row: the destination takes it over. A
+                // value the destination refuses goes back to the source field, to be listed.
+                Variant taken = sourceField.TakeValue();
+                if (AssignField(destination, std::move(taken), plan.failureDefault))
+                    plan.sourceKept = false;
+                else
+                    sourceField.Load(std::move(taken));
             } else if (&value == plan.defaultGiven) {
                 if (plan.defaultAssigned) destination.TrySetValue(plan.defaultTaken);
             } else {
@@ -192,36 +253,66 @@ void TableCopy::CopyRow() {
         batch_->BeforeSave();
         if (auto broken = destination_.TryUpdate()) {
             Refused(*broken);
-            return;
+            return !counts_.fault;
         }
-        ++counts_.copied;
-        // The saved values are kept until their transaction commits, taken from the row just saved
-        // (Empty for a field left unassigned).
-        row_.resize(plans_.size());
-        for (std::size_t i = 0; i < plans_.size(); ++i) {
-            ado::Field* field = plans_[i].destination;
-            row_[i] = field && field->Assigned() ? field->TakeValue() : Variant();
+    } catch (const ComError& error) {
+        // A write the target itself cannot take (full, read-only, gone) would fail for every row
+        // after this one too: the copy ends here instead of refusing them one by one.
+        if (ado::IsTargetFault(error)) {
+            EndOnFault(error);
+            return false;
         }
+        Refused(error);
+        return !counts_.fault;
+    }
+    ++counts_.copied;
+    // The saved values are kept until their transaction commits, taken from the row just saved
+    // (Empty for a field left unassigned).
+    row_.resize(plans_.size());
+    for (std::size_t i = 0; i < plans_.size(); ++i) {
+        ado::Field* field = plans_[i].destination;
+        row_[i] = field && field->Assigned() ? field->TakeValue() : Variant();
+    }
+    try {
         batch_->RowSaved(row_);
     } catch (const ComError& error) {
-        Refused(error);
-        return;
+        // A full batch failed to commit: its rows are not in the destination.
+        counts_.copied -= static_cast<int32_t>(batch_->Abandon());
+        counts_.fault = error.Description();
+        return false;
     }
     Pace(false);
+    return true;
 }
 
 void TableCopy::Refused(const ComError& error) {
-    // The refused row's DWGNO names it in the box, so it is read before the row is discarded.
-    const std::string dwgno = DwgnoText();
+    // The refused row's values (DWGNO among them) are read before the row is discarded.
+    const RefusedRow row = TakeRefusedRow();
     if (destination_.EditingNewRow()) destination_.CancelUpdate();
     RewriteLostRows();
-    ReportRefusal(error, dwgno);
+    ReportRefusal(error, row);
     Pace(false);
 }
 
-std::string TableCopy::DwgnoText() const {
-    if (dwgno_ == nullptr) return {};
-    const Variant& value = dwgno_->Value();
+// The row's values as the source held them: where the destination took a value over, from the
+// destination field, otherwise from the source field.
+RefusedRow TableCopy::TakeRefusedRow() {
+    RefusedRow row;
+    row.position = position_;
+    row.values.reserve(plans_.size());
+    for (const FieldPlan& plan : plans_) {
+        if (plan.destination != nullptr && !plan.sourceKept)
+            row.values.push_back(plan.destination->Value());
+        else
+            row.values.push_back(source_.Fields().Item(plan.source).Value());
+    }
+    // The box names the row by the DWGNO value the destination row was given.
+    if (dwgno_ != nullptr) row.dwgno = dwgno_->Value();
+    return row;
+}
+
+std::string TableCopy::DwgnoText(const RefusedRow& row) const {
+    const Variant& value = row.dwgno;
     try {
         return value.IsNull() || value.IsEmpty() ? std::string() : value.CStr();
     } catch (const ComError&) {
@@ -229,15 +320,74 @@ std::string TableCopy::DwgnoText() const {
     }
 }
 
-void TableCopy::ReportRefusal(const ComError& error, const std::string& dwgno) {
-    if (error.Number() == err::kErrorsOccurred) return;
-    if (error.Number() == err::kIntegrityViolation) {
-        const std::string text = "CopyTableContents:" + error.Description();
-        if (!SameMessage(error.Description(), lastIntegrityMessage_)) Box(text);
+// Every refusal of a row goes through here, whenever the destination reports it: the count, the
+// box (where one is shown) and the reject line.
+void TableCopy::ReportRefusal(const ComError& error, const RefusedRow& row) {
+    ++counts_.refused;
+    std::string reason;
+    if (error.Number() == err::kErrorsOccurred) {
+        // Shown in no box, but the row is refused all the same.
+        reason = error.Description();
+    } else if (error.Number() == err::kIntegrityViolation) {
+        reason = "CopyTableContents:" + error.Description();
+        if (!SameMessage(error.Description(), lastIntegrityMessage_)) Box(reason);
         lastIntegrityMessage_ = error.Description();
-        return;
+    } else {
+        reason = error.Description() + "-" + DwgnoText(row);
+        if (dwgno_ != nullptr) Box(reason);
     }
-    if (dwgno_ != nullptr) Box(error.Description() + "-" + dwgno);
+    ListRefusedRow(error, reason, row);
+}
+
+void TableCopy::ListRefusedRow(const ComError& error, const std::string& reason, const RefusedRow& row) {
+    if (records_.rejects == nullptr) return;
+    RejectedRow line;
+    line.database = records_.database;
+    line.sourceTable = sourceTable_;
+    line.sqlTable = table_;
+    line.position = row.position;
+    line.key = keyPlan_ < row.values.size() ? TsvValue(row.values[keyPlan_]) : std::string("\\N");
+    line.column = ColumnNamedBy(error.Description());
+    line.reason = reason;
+    line.values.reserve(row.values.size());
+    for (const Variant& value : row.values) {
+        try {
+            line.values.push_back(TsvValue(value));
+        } catch (const ComError&) {
+            line.values.emplace_back("?");
+        }
+    }
+    try {
+        records_.rejects->Add(line);
+    } catch (const ComError& error2) {
+        // A reject file that cannot be written would hide refused rows: the copy ends.
+        counts_.fault = error2.Description();
+    }
+}
+
+// The destination column a refusal's text names ("... constraint failed: T.COL", "... column
+// 'COL' ..."): the longest column name found in the text as a whole word, compared without
+// regard to case; empty when the text names none.
+std::string TableCopy::ColumnNamedBy(const std::string& description) const {
+    const std::string text = UpperCase(description);
+    const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    std::string best;
+    for (const FieldPlan& plan : plans_) {
+        if (plan.destination == nullptr) continue;
+        const std::string& name = plan.destination->Name();
+        if (name.size() <= best.size()) continue;
+        const std::string upper = UpperCase(name);
+        for (std::size_t at = text.find(upper); at != std::string::npos; at = text.find(upper, at + 1)) {
+            const bool startsWord = at == 0 || !isWordChar(text[at - 1]);
+            const std::size_t after = at + upper.size();
+            const bool endsWord = after >= text.size() || !isWordChar(text[after]);
+            if (startsWord && endsWord) {
+                best = name;
+                break;
+            }
+        }
+    }
+    return best;
 }
 
 // The case-insensitive comparison of EqualsNoCase, with the case folding remembered per text.
@@ -249,6 +399,18 @@ const std::string& TableCopy::Upper(const std::string& text) {
     auto found = upperCase_.find(text);
     if (found == upperCase_.end()) found = upperCase_.emplace(text, UpperCase(text)).first;
     return found->second;
+}
+
+// The row being written is given up; what the open transaction holds is committed when the target
+// still takes a commit, and otherwise no longer counts as copied.
+void TableCopy::EndOnFault(const ComError& error) {
+    if (destination_.EditingNewRow()) destination_.CancelUpdate();
+    counts_.fault = error.Description();
+    try {
+        batch_->Commit();
+    } catch (const ComError&) {
+        counts_.copied -= static_cast<int32_t>(batch_->Abandon());
+    }
 }
 
 // A refused row undoes only itself on the engines we use; should an engine have rolled back the
@@ -277,13 +439,15 @@ void TableCopy::RewriteLostRows() {
     }
 }
 
+// A commit that fails loses the rows of its transaction: they do not count as copied, and the
+// copy ends, since the target no longer keeps what it is given.
 void TableCopy::CommitBatch() {
+    if (!batch_) return;
     try {
         batch_->Commit();
     } catch (const ComError& error) {
-        // Rows that could not be committed are not in the destination: they do not count as copied.
         counts_.copied -= static_cast<int32_t>(batch_->Abandon());
-        ui_.MsgBox("CopyTableContents:" + error.Description(), MsgButtons::OkOnly);
+        if (!counts_.fault) counts_.fault = error.Description();
     }
 }
 
@@ -311,8 +475,8 @@ void TableCopy::Pace(bool force) {
 
 CopyCounts CopyTableContents(Ui& ui, ado::Connection& source, ado::Connection& destination,
                              const std::string& sourceTable, const std::string& destinationTable,
-                             CopyProgress* progress) {
-    TableCopy copy(ui, destination, progress, destinationTable);
+                             CopyProgress* progress, const CopyRecords& records) {
+    TableCopy copy(ui, destination, progress, destinationTable, records);
     return copy.Run(source, sourceTable, destinationTable);
 }
 

@@ -4,12 +4,16 @@
 
 #include "dbaccess/SqlTableName.h"
 #include "platform/ComError.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/StopRequest.h"
 #include "platform/TextCase.h"
 #include "platform/ado/Catalog.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ui/Ui.h"
+#include "transfer/CopySummary.h"
 #include "transfer/CopyTableContents.h"
+#include "transfer/RejectFile.h"
 
 namespace cv {
 
@@ -40,6 +44,25 @@ bool IsSystemTable(const std::string& type) {
 
 std::string CopyComment(const CopyCounts& counts) {
     return "Copy Complete " + std::to_string(counts.copied) + "  of " + std::to_string(counts.total);
+}
+
+bool StopRequested(const RunContext& run) { return run.stop != nullptr && run.stop->Requested(); }
+
+// A table whose copy could not start, ended at a fault, or left rows behind is shown red.
+bool CopyFellShort(const CopyCounts& counts) {
+    return counts.copied != counts.total || counts.notOpened || counts.fault.has_value();
+}
+
+void AddToSummary(RunContext& run, const std::string& key, const std::string& table, const std::string& sqlName,
+                  const CopyCounts& counts) {
+    if (run.summary == nullptr) return;
+    run.summary->Add(TableAccount{key, table, sqlName, counts.total, counts.copied, counts.refused});
+}
+
+// The history names the reject file once, with the first table of the run that refused rows.
+void AnnounceRejectFile(RunContext& run, const std::string& key, const std::string& table, int64_t rowsBefore) {
+    if (run.rejects == nullptr || rowsBefore != 0 || run.rejects->Rows() == 0) return;
+    run.window.History().AddRow(key, table, "Refused rows are listed in", run.rejects->Path());
 }
 
 }  // namespace
@@ -84,14 +107,34 @@ void TransferDb(RunContext& run, std::string_view keyText) {
             const std::string sqlName = SqlTableName(key, table.Name(), true, run.providerKind);
             if (!DoesSQLTableExist(sql, sqlName)) continue;
 
+            if (StopRequested(run)) {
+                history.AddRow(key, table.Name(), "Stopped on request", "Not copied, nor any table after it");
+                history.ColourNewestRed();
+                break;
+            }
+
             history.AddRow(key, table.Name(), "Starting Transfer", "");
             if (run.window.ClearDestinationTable()) sql.Execute("DELETE FROM " + sql.QuoteIdentifier(sqlName));
+            const int64_t rejectedBefore = run.rejects != nullptr ? run.rejects->Rows() : 0;
+            const CopyRecords records{key, run.rejects, run.stop};
             const CopyCounts counts =
-                CopyTableContents(run.ui, sourceConnection, sql, table.Name(), sqlName, run.progress);
+                CopyTableContents(run.ui, sourceConnection, sql, table.Name(), sqlName, run.progress, records);
             history.SetNewestComment(CopyComment(counts));
-            if (counts.copied != counts.total) history.ColourNewestRed();
+            if (CopyFellShort(counts)) history.ColourNewestRed();
+            AddToSummary(run, key, table.Name(), sqlName, counts);
+            AnnounceRejectFile(run, key, table.Name(), rejectedBefore);
             history.SizeColumns();
             run.ui.DoEvents();
+            // A target that cannot take writes fails every table after this one too: the run ends
+            // on its failure path, with the one box that names the fault.
+            if (counts.fault) throw ComError(err::kFail, *counts.fault);
+            if (counts.stopped) {
+                const int32_t left = counts.total - counts.copied - counts.refused;
+                history.AddRow(key, table.Name(), "Stopped on request",
+                               std::to_string(left) + " rows of this table not copied, nor any table after it");
+                history.ColourNewestRed();
+                break;
+            }
         }
         run.sources.Close(source->tag);
         catalog.Release();

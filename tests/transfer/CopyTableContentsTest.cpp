@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "platform/StopRequest.h"
 #include "platform/variant/Conversions.h"
+#include "support/FileBytes.h"
 #include "transfer/CopyTableContents.h"
+#include "transfer/RejectFile.h"
+#include "transfer/SmallDisk.h"
 #include "transfer/TransferFixture.h"
 
 namespace cv {
@@ -224,6 +231,125 @@ TEST_F(CopyTest, BatchedCopyNeverLosesSavedRows) {
     // The window is yielded to at a bounded rate, not once per row.
     EXPECT_GE(ui.DoEventsCount(), 1);
     EXPECT_LT(ui.DoEventsCount(), kRows / 10);
+}
+
+// The lines of a reject file after its header, each split at its tabs.
+std::vector<std::vector<std::string>> RejectLines(const std::string& path) {
+    std::istringstream in(testsupport::ReadBytes(path));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line + "\n", RejectFile::HeaderLine());
+    std::vector<std::vector<std::string>> lines;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::istringstream cellsIn(line);
+        std::string cell;
+        while (std::getline(cellsIn, cell, '\t')) cells.push_back(cell);
+        lines.push_back(std::move(cells));
+    }
+    return lines;
+}
+
+// Two refusals share one integrity message and so one box; the reject file still lists all three
+// refused rows, and source rows = copied + refused = what the target holds + the listed rows.
+TEST_F(CopyTest, EveryRefusedRowIsCountedAndListedWhetherOrNotABoxShowsIt) {
+    source.Execute("CREATE TABLE [T] ([DWGNO] TEXT(10), [B] TEXT(10), [C] TEXT(10))");
+    target.Execute("CREATE TABLE [T2] ([DWGNO] VARCHAR(10) NULL,[B] Int NOT NULL,[C] Int NOT NULL)");
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string b = (i == 4 || i == 9) ? "x" : std::to_string(i);
+        const std::string c = i == 11 ? "y\tz" : std::to_string(i);
+        rows.push_back({Variant("D" + std::to_string(i)), Variant(b), Variant(c)});
+    }
+    AddSourceRows("T", rows);
+    RejectFile rejects(folder.File("rejects.tsv"));
+    rejects.Start();
+
+    const CopyCounts counts = CopyTableContents(ui, source, target, "T", "T2", nullptr, CopyRecords{"TALDB", &rejects});
+
+    EXPECT_EQ(counts.total, 12);
+    EXPECT_EQ(counts.copied, 9);
+    EXPECT_EQ(counts.refused, 3);
+    EXPECT_FALSE(counts.fault);
+    EXPECT_EQ(ui.Boxes().size(), 2u);
+    EXPECT_EQ(Target("SELECT * FROM [T2]").size(), 9u);
+    EXPECT_EQ(rejects.Rows(), 3);
+    const auto lines = RejectLines(rejects.Path());
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string reasonB = "CopyTableContents:The value of field 'B' cannot be Null (the field is required).";
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"TALDB", "T", "T2", "4", "D4", "B", reasonB, "D4", "x", "4"}));
+    EXPECT_EQ(lines[1][3], "9");
+    EXPECT_EQ(lines[1][6], reasonB);
+    EXPECT_EQ(lines[2][3], "11");
+    EXPECT_EQ(lines[2][5], "C");
+    EXPECT_EQ(lines[2][9], "y\\tz");
+}
+
+// A destination table that cannot be opened takes none of the source's rows: they count as rows
+// not copied, so the table cannot look complete.
+TEST_F(CopyTest, DestinationThatCannotBeOpenedLeavesEverySourceRowUncopied) {
+    source.Execute("CREATE TABLE [T] ([A] LONG)");
+    AddSourceRows("T", {{Variant(int32_t{1})}, {Variant(int32_t{2})}, {Variant(int32_t{3})}});
+    const CopyCounts counts = Copy("T", "NoSuchTable");
+    EXPECT_EQ(counts.total, 3);
+    EXPECT_EQ(counts.copied, 0);
+    EXPECT_TRUE(counts.notOpened);
+    EXPECT_EQ(ui.Boxes().size(), 1u);
+}
+
+// A stop asked for while the copy runs (here from the box of row 3) ends it at the next row
+// boundary: the rows saved are committed, nothing after is begun.
+TEST_F(CopyTest, StopRequestEndsTheCopyAtARowBoundaryWithTheSavedRowsCommitted) {
+    source.Execute("CREATE TABLE [T] ([DWGNO] TEXT(10), [N] TEXT(10))");
+    target.Execute("CREATE TABLE [T] ([DWGNO] VARCHAR(10) NULL,[N] Int NOT NULL)");
+    AddSourceRows("T", {{Variant("a"), Variant("1")}, {Variant("b"), Variant("2")}, {Variant("c"), Variant("x")},
+                        {Variant("d"), Variant("4")}, {Variant("e"), Variant("5")}});
+    StopRequest stop;
+    struct StoppingUi : ScriptedUi {
+        StopRequest* stop = nullptr;
+        MsgAnswer MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title) override {
+            stop->Request(15);
+            return ScriptedUi::MsgBox(text, buttons, icon, title);
+        }
+    } stopping;
+    stopping.stop = &stop;
+
+    const CopyCounts counts = CopyTableContents(stopping, source, target, "T", "T", nullptr, CopyRecords{"K", nullptr, &stop});
+
+    EXPECT_TRUE(counts.stopped);
+    EXPECT_EQ(counts.total, 5);
+    EXPECT_EQ(counts.copied, 2);
+    EXPECT_EQ(counts.refused, 1);
+    EXPECT_EQ(Target("SELECT [DWGNO] FROM [T] ORDER BY [DWGNO]"), (Rows{{"a"}, {"b"}}));
+    EXPECT_EQ(stop.Reason(), 15);
+}
+
+// A target that fills up ends the copy at once: no box per remaining row, and copied is what the
+// target really holds (the rows of a transaction that could not be committed are not counted).
+TEST_F(CopyTest, FullTargetEndsTheCopyWithOnlyTheRowsItHoldsCounted) {
+    test::SmallDisk disk("1m");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+    const std::string fullPath = disk.File("target.db");
+    ado::Connection full;
+    full.Open(test::TargetConnectionString(fullPath));
+    full.Execute("CREATE TABLE [T] ([DWGNO] VARCHAR(255) NULL,[TITLE] VARCHAR(255) NULL)");
+    source.Execute("CREATE TABLE [T] ([DWGNO] TEXT(255), [TITLE] TEXT(255))");
+    const int kRows = 20000;
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= kRows; ++i)
+        rows.push_back({Variant("D" + std::to_string(i)), Variant(std::string(200, static_cast<char>('a' + i % 26)))});
+    AddSourceRows("T", rows);
+
+    const CopyCounts counts = CopyTableContents(ui, source, full, "T", "T");
+
+    ASSERT_TRUE(counts.fault.has_value());
+    EXPECT_NE(counts.fault->find("full"), std::string::npos) << *counts.fault;
+    EXPECT_EQ(counts.total, kRows);
+    EXPECT_EQ(counts.refused, 0);
+    EXPECT_LT(counts.copied, kRows);
+    EXPECT_TRUE(ui.Boxes().empty());
+    full.Close();
+    EXPECT_EQ(test::RawCount(fullPath, "T"), counts.copied);
 }
 
 }  // namespace

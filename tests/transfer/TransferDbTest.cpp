@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "transfer/CopySummary.h"
+#include "transfer/SmallDisk.h"
 #include "transfer/TransferDb.h"
 #include "transfer/TransferFixture.h"
 
@@ -154,6 +156,53 @@ TEST_F(TransferDbTest, FailuresEndTheRunWithOneBoxAndAFailureRow) {
         EXPECT_FALSE(ui.IsBusy());
         EXPECT_EQ(std::count(sources.calls.begin(), sources.calls.end(), "Close LOG"), 0);
     }
+}
+
+// A target that fills up mid-table: one box for the whole run, the table's row red with the rows
+// the target really holds, the run ended on its failure path, no later table started.
+TEST_F(TransferDbTest, FullTargetEndsTheRunWithOneBoxAndHonestCounts) {
+    test::SmallDisk disk("1m");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+    window.loginScript = test::TargetConnectionString(disk.File("target.db"));
+    {
+        ado::Connection full;
+        full.Open(window.loginScript);
+        full.Execute("CREATE TABLE [A_BIG] ([DWGNO] VARCHAR(20) NULL,[TITLE] VARCHAR(255) NULL)");
+        full.Execute("CREATE TABLE [B_SMALL] ([N] Int NULL)");
+    }
+    AddSource("MAIN", "TALDB.MDB", {"CREATE TABLE [A_BIG] ([DWGNO] TEXT(20), [TITLE] TEXT(255))",
+                                   "CREATE TABLE [B_SMALL] ([N] LONG)", "INSERT INTO [B_SMALL] ([N]) VALUES (1)"});
+    {
+        ado::Connection source;
+        source.SetProvider("Microsoft.Jet.OLEDB.4.0");
+        source.Open(folder.File("TALDB.MDB"), "Admin", "");
+        ado::Recordset rs;
+        rs.Open("SELECT * FROM [A_BIG]", source, ado::CursorType::Keyset, ado::LockType::Optimistic);
+        const bool batched = source.Session()->BeginTransaction();
+        for (int i = 1; i <= 20000; ++i) {
+            rs.AddNew();
+            rs.Fields().Item(0) = Variant("D" + std::to_string(i));
+            rs.Fields().Item(1) = Variant(std::string(200, 'x'));
+            rs.Update();
+        }
+        if (batched) source.Session()->CommitTransaction();
+    }
+    CopySummary summary;
+    run.summary = &summary;
+
+    TransferDb(run, "TALDB");
+
+    ASSERT_EQ(ui.Boxes().size(), 1u) << ::testing::PrintToString(History("TALDB"));
+    EXPECT_EQ(ui.Boxes()[0].text.rfind("TransferDb:", 0), 0u) << ui.Boxes()[0].text;
+    const auto held = static_cast<std::size_t>(test::RawCount(disk.File("target.db"), "A_BIG"));
+    EXPECT_LT(held, 20000u);
+    const auto history = History("TALDB");
+    ASSERT_EQ(history.size(), 4u) << ::testing::PrintToString(history);
+    EXPECT_EQ(history[2], "A_BIG|Starting Transfer|Copy Complete " + std::to_string(held) + "  of 20000|red");
+    EXPECT_EQ(history[3], "A_BIG|" + ui.Boxes()[0].text.substr(0, ui.Boxes()[0].text.size() - 18) + "|");
+    ASSERT_EQ(summary.Tables().size(), 1u);
+    EXPECT_EQ(summary.Tables()[0].copied, static_cast<int64_t>(held));
+    EXPECT_EQ(summary.Tables()[0].NotCopied(), 20000 - static_cast<int64_t>(held));
 }
 
 }  // namespace

@@ -48,6 +48,22 @@ inline void RawSqlite(const std::string& path, const std::string& sql) {
     ASSERT_EQ(rc, SQLITE_OK) << text;
 }
 
+// The rows of a table counted straight through SQLite, for a target our own opening may refuse
+// (a file on a full disk whose rows are still in its write-ahead log).
+inline long RawCount(const std::string& path, const std::string& table) {
+    sqlite3* db = nullptr;
+    long count = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql = "SELECT COUNT(*) FROM \"" + table + "\"";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            count = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
 // All rows of a query as texts (Null as "<null>"), read through a fresh connection so that only
 // committed rows are seen.
 inline std::vector<std::vector<std::string>> ReadRows(const std::string& connectionString, const std::string& sql) {

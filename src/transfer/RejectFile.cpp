@@ -1,0 +1,54 @@
+#include "transfer/RejectFile.h"
+
+#include "platform/ComError.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/TsvCell.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/ado/ProviderSelect.h"
+
+namespace cv {
+
+const char* RejectFile::HeaderLine() {
+    return "Database\tSource table\tSQL table\tRow\tKey\tColumn\tReason\tValues\n";
+}
+
+void RejectFile::Start() {
+    out_.close();
+    out_.clear();
+    rows_ = 0;
+    out_.open(path_, std::ios::binary | std::ios::trunc);
+    if (!out_) throw ComError(err::kPathFileAccess, "Path/File access error: the reject file '" + path_ + "' cannot be written");
+    out_ << HeaderLine();
+    Check("written");
+}
+
+void RejectFile::Add(const RejectedRow& row) {
+    if (!out_.is_open()) Start();
+    std::string line = TsvCell(row.database) + '\t' + TsvCell(row.sourceTable) + '\t' + TsvCell(row.sqlTable) + '\t' +
+                       std::to_string(row.position) + '\t' + row.key + '\t' + TsvCell(row.column) + '\t' +
+                       TsvCell(row.reason);
+    // The values are cells already; they close the line, one cell each.
+    for (const std::string& value : row.values) line += '\t' + value;
+    line += '\n';
+    out_ << line;
+    Check("written");
+    ++rows_;
+}
+
+void RejectFile::Check(const char* what) {
+    out_.flush();
+    if (out_) return;
+    throw ComError(err::kPathFileAccess,
+                   "Path/File access error: the reject file '" + path_ + "' cannot be " + what + " (disk full?)");
+}
+
+std::optional<std::string> EmbeddedTargetFile(const std::string& loginScript) {
+    const ado::ConnectionString properties = ado::ConnectionString::Parse(loginScript);
+    if (ado::EngineForProvider(properties.GetOr("Provider", "")) != ado::EngineKind::SqliteTarget) return std::nullopt;
+    std::string file = properties.GetOr("Data Source", "");
+    if (file.empty() && !properties.BareParts().empty()) file = properties.BareParts().front();
+    if (file.empty()) return std::nullopt;
+    return file;
+}
+
+}  // namespace cv
