@@ -6,7 +6,9 @@
 #include "builder/RunScope.h"
 #include "builder/SourceMarkers.h"
 #include "dbaccess/SqlTableName.h"
+#include "platform/StopRequest.h"
 #include "platform/ado/Recordset.h"
+#include "platform/os/DriveMap.h"
 #include "platform/ui/Ui.h"
 #include "schema/SqlSchema.h"
 #include "transfer/TransferDb.h"
@@ -40,7 +42,47 @@ constexpr std::array<const char*, 7> kStandardKeys{"MAINDB", "ARCHDB", "SCANDB",
 
 RunContext BuilderWindow::MakeRunContext() {
     if (!setup_.sources) throw std::logic_error("the builder window was set up without source connections");
-    return RunContext{setup_.ui, *setup_.sources, *this, setup_.providerKind, progress_};
+    RunContext context{setup_.ui, *setup_.sources, *this, setup_.providerKind, progress_};
+    context.rejects = rejects_ ? &*rejects_ : nullptr;
+    context.summary = &summary_;
+    context.stop = stop_;
+    return context;
+}
+
+std::string BuilderWindow::RejectFilePath() const {
+    if (!rejectPath_.empty()) return rejectPath_;
+    if (const auto target = EmbeddedTargetFile(LoginScript())) return setup_.drives.ToHost(*target) + ".rejects.tsv";
+    return kServerRejectFile;
+}
+
+bool BuilderWindow::AnyTransferTicked() const {
+    for (int r = 1; r <= selections_.DataRows(); ++r)
+        if (selections_.Ticked(r, kColTransfer)) return true;
+    return false;
+}
+
+// Each run's reject file lists that run's refused rows only, so it is started afresh (header line
+// only) by every run that transfers; a run that transfers nothing leaves it alone.
+void BuilderWindow::StartAccounts() {
+    summary_.Clear();
+    rejects_.reset();
+    if (!AnyTransferTicked()) return;
+    rejects_.emplace(RejectFilePath());
+    rejects_->Start();
+}
+
+bool BuilderWindow::StopBeforeRow(int row, const std::vector<std::string>& keys) {
+    if (stop_ == nullptr || !stop_->Requested()) return false;
+    std::string left;
+    for (size_t i = static_cast<size_t>(row - 1); i < keys.size(); ++i) {
+        if (!selections_.Ticked(static_cast<int>(i) + 1, kColCreate) &&
+            !selections_.Ticked(static_cast<int>(i) + 1, kColTransfer))
+            continue;
+        left += (left.empty() ? "" : ", ") + keys[i];
+    }
+    AddRow("n/a", "n/a", "Stopped on request", left.empty() ? "Nothing left to do" : "Not reached: " + left);
+    ColourNewestRed();
+    return true;
 }
 
 PendingMarkers BuilderWindow::PrepareSourceTables() {
@@ -124,12 +166,21 @@ CommandResult BuilderWindow::BuildDatabase() {
     const std::string login = LoginScript();
     BusyPointer busy(setup_.ui);
     try {
+        StartAccounts();
         RunContext context = MakeRunContext();
         const PendingMarkers pendingMarkers = PrepareSourceTables();
         buildConnection_->Open(login, Login().user, Login().password);
         buildCatalog_->SetActiveConnection(*buildConnection_);
 
+        std::vector<std::string> keys;
+        for (int r = 1; r <= selections_.DataRows(); ++r) keys.push_back(selections_.Key(r));
         for (int r = 1; r <= selections_.DataRows(); ++r) {
+            // Stopped between databases (and, inside a transfer, between rows): what was copied
+            // stays, the source stamps are not run.
+            if (StopBeforeRow(r, keys)) {
+                ReleaseBuildConnection();
+                return CommandResult::Failed;
+            }
             const std::string key = selections_.Key(r);
             if (selections_.Ticked(r, kColCreate)) {
                 VerifySQLDatabase(context, key, *buildCatalog_, *buildConnection_);
@@ -145,6 +196,10 @@ CommandResult BuilderWindow::BuildDatabase() {
                 SetTick(r, kColXferSuccess, true);
                 setup_.ui.DoEvents();
             }
+        }
+        if (StopBeforeRow(selections_.DataRows() + 1, keys)) {
+            ReleaseBuildConnection();
+            return CommandResult::Failed;
         }
         ReleaseBuildConnection();
         SetDocumentSources(login);
@@ -163,9 +218,20 @@ CommandResult BuilderWindow::BuildDatabase() {
 CommandResult BuilderWindow::CopyStandardDbs() {
     RunScope run(*this);
     if (!run.Started()) return CommandResult::Refused;
+    try {
+        StartAccounts();
+    } catch (const ComError& e) {
+        ReportBuildFailure(e);
+        return CommandResult::Failed;
+    }
     RunContext context = MakeRunContext();
+    const std::vector<std::string> keys(kStandardKeys.begin(), kStandardKeys.end());
     try {
         for (int r = 1; r <= selections_.DataRows() && r <= static_cast<int>(kStandardKeys.size()); ++r) {
+            if (StopBeforeRow(r, keys)) {
+                ReleaseBuildConnection();
+                return CommandResult::Failed;
+            }
             if (selections_.Ticked(r, kColTransfer)) TransferDb(context, kStandardKeys[static_cast<size_t>(r - 1)]);
         }
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,13 @@
 #include "platform/ado/Catalog.h"
 #include "platform/ado/Connection.h"
 #include "transfer/BuildTarget.h"
+#include "transfer/CopySummary.h"
+#include "transfer/RejectFile.h"
 
 namespace cv {
 class CodePage;
 class DriveMap;
+class StopRequest;
 class Ui;
 }  // namespace cv
 
@@ -73,6 +77,16 @@ public:
     void RemoveObserver(WindowObserver& observer);
     // Progress of long table copies; nullptr for none.
     void SetCopyProgress(CopyProgress* progress) { progress_ = progress; }
+    // A request to stop a build or copy at its next row boundary; nullptr for none. The window
+    // keeps the pointer; whoever owns the request (a signal handler, a closing view) sets it.
+    void SetStopRequest(const StopRequest* stop) { stop_ = stop; }
+    // The reject file of the builds and copies; empty for the default beside an embedded target
+    // ("<target>.rejects.tsv") or "cvsqlbuilder.rejects.tsv" in the current folder for a server.
+    void SetRejectFilePath(std::string path) { rejectPath_ = std::move(path); }
+    // The host path the next (or last) run lists its refused rows in.
+    std::string RejectFilePath() const;
+    // Every table the last build or copy copied: source rows, copied, refused.
+    const CopySummary& Summary() const { return summary_; }
 
     // The commands.
     CommandResult BuildDatabase();
@@ -113,6 +127,11 @@ private:
     void SetDocumentSources(const std::string& login);
     void ReleaseBuildConnection();
     void ReportBuildFailure(const ComError& error);
+    // Before a run: forgets the last summary and starts the reject file when a transfer is ticked.
+    void StartAccounts();
+    bool AnyTransferTicked() const;
+    // True when a stop was asked for; the history then says which databases were not reached.
+    bool StopBeforeRow(int row, const std::vector<std::string>& keys);
     std::unique_ptr<ado::Connection> NewTargetConnection() const;
 
     BuilderSetup setup_;
@@ -123,6 +142,10 @@ private:
     bool running_ = false;
     std::vector<WindowObserver*> observers_;
     CopyProgress* progress_ = nullptr;
+    const StopRequest* stop_ = nullptr;
+    std::string rejectPath_;
+    std::optional<RejectFile> rejects_;
+    CopySummary summary_;
 
     // The window's SQL Server connection slot and the build catalogue. A build keeps its own
     // connection apart from the slot, so that the transfer run replacing the slot's connection

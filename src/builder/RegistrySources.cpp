@@ -7,6 +7,7 @@
 #include "dbaccess/TableAccess.h"
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
+#include "environment/WorkstationConfig.h"
 #include "platform/ado/DataTypes.h"
 
 namespace cv::builder {
@@ -28,7 +29,27 @@ ado::Connection& RegistrySources::Connection(std::string_view tag) {
     return context_.registry.Connection(entry);
 }
 
-void RegistrySources::Open(std::string_view tag) { OpenEntry(context_, EntryOf(tag)); }
+void RegistrySources::Open(std::string_view tag) {
+    const RegistryEntry entry = EntryOf(tag);
+    if (entry == RegistryEntry::Nimbo) {
+        OpenNimboSource();
+        return;
+    }
+    OpenEntry(context_, entry);
+}
+
+// The Nimbo database is found where InitNimbo looks for it (DataPath + "\Nimbo.mdb"), so a
+// transfer reaches it without the schema step having run first. Unlike start-up's opener, a
+// failure to open it is an error of the caller's step, never the end of the program.
+void RegistrySources::OpenNimboSource() {
+    ado::Connection& nimbo = Connection("NIMBO");
+    if (nimbo.State() != ado::kStateClosed) return;
+    if (context_.registry.DatabasePath(RegistryEntry::Nimbo).empty()) {
+        context_.registry.SetDatabasePath(RegistryEntry::Nimbo, context_.config.DataPath + "\\Nimbo.mdb");
+        nimbo.SetProvider(context_.providerString);
+    }
+    nimbo.Open(context_.registry.DatabasePath(RegistryEntry::Nimbo), "Admin", "");
+}
 
 void RegistrySources::Close(std::string_view tag) { CloseEntry(context_, EntryOf(tag)); }
 

@@ -25,6 +25,8 @@ public:
     void CloseDBTable(std::string_view key) override;
 
 private:
+    void OpenNimboSource();
+
     DataAccessContext& context_;
 };
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "builder/SampleBuild.h"
+#include "platform/StopRequest.h"
 
 namespace cv::builder {
 namespace {
@@ -180,6 +183,121 @@ TEST(CopyStandardDbs, CopiesTickedRowsUnderTheFixedKeysWithoutBoxesOrTickChanges
     SqliteReader target(s.Target());
     EXPECT_EQ(target.Count("NEWMAIN"), CopyCounts(s.Window().HistoryRows(), "MAINDB", "NEWMAIN").first);
     EXPECT_GT(target.Count("NEWMAIN"), 0);
+}
+
+// The refused rows of a reject file, as "database|sql table|row" (the header left out).
+std::vector<std::string> RejectedRows(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> rows;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        for (size_t at = 0, tab = 0; tab != std::string::npos; at = tab + 1) {
+            tab = line.find('\t', at);
+            cells.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        }
+        rows.push_back(cells.at(0) + "|" + cells.at(2) + "|" + cells.at(3));
+    }
+    return rows;
+}
+
+// After a build every table's source rows are copied or refused, the target holds exactly the
+// copied rows, and the reject file (beside the target by default) lists exactly the refused ones.
+TEST(BuildDatabase, SummaryAndRejectFileAccountForEveryRow) {
+    SampleBuild s;
+    ASSERT_EQ(s.Window().BuildDatabase(), CommandResult::Done);
+
+    const std::string rejectPath = s.Target() + ".rejects.tsv";
+    EXPECT_EQ(s.Window().RejectFilePath(), rejectPath);
+    const std::vector<std::string> rejected = RejectedRows(rejectPath);
+    SqliteReader target(s.Target());
+    const CopySummary& summary = s.Window().Summary();
+    ASSERT_FALSE(summary.Tables().empty());
+    for (const TableAccount& table : summary.Tables()) {
+        SCOPED_TRACE(table.database + " " + table.sqlTable);
+        EXPECT_EQ(table.NotCopied(), 0);
+        const auto listed = std::count_if(rejected.begin(), rejected.end(), [&](const std::string& row) {
+            return row.rfind(table.database + "|" + table.sqlTable + "|", 0) == 0;
+        });
+        EXPECT_EQ(listed, table.refused);
+    }
+    // Each SQL table is filled by one database, so its rows are that database's copied rows.
+    for (const TableAccount& table : summary.Tables()) EXPECT_EQ(target.Count(table.sqlTable), table.copied) << table.sqlTable;
+    EXPECT_GT(summary.Total().refused, 0);
+    EXPECT_EQ(static_cast<int64_t>(rejected.size()), summary.Total().refused);
+    EXPECT_NE(summary.Text().find("Total"), std::string::npos);
+    bool named = false;
+    for (int r = 1; r <= s.Window().HistoryRows().DataRows(); ++r)
+        named = named || (s.Window().HistoryRows().Row(r).cells[2] == "Refused rows are listed in" &&
+                          s.Window().HistoryRows().Row(r).cells[3] == rejectPath);
+    EXPECT_TRUE(named);
+}
+
+// A stop asked for during the first transfer ends the build at a row boundary: what was copied is
+// committed and counted, the history says what was not reached, and the source stamps do not run.
+TEST(BuildDatabase, StopRequestEndsTheBuildAtARowBoundary) {
+    SampleBuild s(200);
+    StopRequest stop;
+    s.Window().SetStopRequest(&stop);
+    s.ui.OnDoEvents([&] {
+        const auto& history = s.Window().HistoryRows();
+        if (history.DataRows() > 0 && history.Row(1).cells[2] == "Starting Transfer") stop.Request(2);
+    });
+    EXPECT_EQ(s.Window().BuildDatabase(), CommandResult::Failed);
+    s.ui.OnDoEvents({});
+
+    const HistoryGrid& history = s.Window().HistoryRows();
+    ASSERT_GE(history.DataRows(), 2);
+    EXPECT_EQ(history.Row(1).cells[2], "Stopped on request");
+    EXPECT_NE(history.Row(1).cells[3].find("NIMBODB"), std::string::npos) << history.Row(1).cells[3];
+    EXPECT_TRUE(history.Row(1).IsRed());
+    // The stop came as the first table's copy yielded: that table is copied, the rest are not.
+    ASSERT_EQ(s.Window().Summary().Tables().size(), 1u);
+    const TableAccount& copied = s.Window().Summary().Tables()[0];
+    SqliteReader target(s.Target());
+    EXPECT_EQ(target.Count(copied.sqlTable), copied.copied);
+    EXPECT_GT(copied.copied, 0);
+    EXPECT_FALSE(target.HasTable("NEWMAIN-ARCH"));
+    EXPECT_NE(history.Row(2).cells[2], "Starting Transfer");
+}
+
+// Copy Standard DB's in a program whose schema step never ran finds the Nimbo database itself; one
+// that cannot be opened fails that database's step and the program goes on.
+TEST(CopyStandardDbs, FindsTheNimboDatabaseWithoutTheSchemaStep) {
+    // The SQL tables, made by another program whose build did run the schema step.
+    testsupport::TempFolder kept;
+    const std::string tables = kept.File("tables.db");
+    {
+        SampleBuild creator;
+        for (int r = 1; r <= 7; ++r) creator.Window().SetTick(r, kColTransfer, false);
+        ASSERT_EQ(creator.Window().BuildDatabase(), CommandResult::Done);
+        std::filesystem::copy_file(creator.Target(), tables);
+    }
+    for (bool nimboPresent : {true, false}) {
+        SCOPED_TRACE(nimboPresent);
+        SampleBuild s;
+        std::filesystem::copy_file(tables, s.Target());
+        for (int r = 1; r <= 7; ++r) s.Window().SetTick(r, kColTransfer, r == 7);
+        if (!nimboPresent) {
+            for (const auto& entry : std::filesystem::directory_iterator(s.DataFile("")))
+                if (entry.path().filename().string().find("imbo") != std::string::npos) std::filesystem::remove(entry.path());
+        }
+        ASSERT_EQ(s.Window().CopyStandardDbs(), CommandResult::Done);
+        const HistoryGrid& history = s.Window().HistoryRows();
+        ASSERT_GT(history.DataRows(), 0);
+        EXPECT_EQ(history.Row(1).cells[0], "NIMBODB");
+        if (nimboPresent) {
+            ASSERT_FALSE(s.Window().Summary().Tables().empty());
+            for (const TableAccount& table : s.Window().Summary().Tables()) {
+                EXPECT_EQ(table.database, "NIMBODB");
+                EXPECT_EQ(SqliteReader(s.Target()).Count(table.sqlTable), table.copied) << table.sqlTable;
+            }
+            EXPECT_GT(s.Window().Summary().Total().copied, 0);
+        } else {
+            EXPECT_EQ(history.Row(1).cells[2].rfind("TransferDb:", 0), 0u) << history.Row(1).cells[2];
+        }
+    }
 }
 
 }  // namespace
