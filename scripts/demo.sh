@@ -21,21 +21,19 @@ echo "== Build Database into $TARGET"
 status=0
 "$CLI" build --login "Provider=SQLite;Data Source=$TARGET" \
   --history "$SCRATCH/history.tsv" --box-log "$SCRATCH/boxes.jsonl" --sql-log "$SCRATCH/sql.log" \
-  2>"$SCRATCH/progress.txt" </dev/null || status=$?
+  --rejects "$SCRATCH/rejects.tsv" >"$SCRATCH/summary.txt" 2>"$SCRATCH/progress.txt" </dev/null || status=$?
 
 echo
 echo "== summary (exit status $status)"
 awk -F'\t' 'NR > 1 && $4 == "Table Created" { n++ } END { printf "tables created: %d\n", n }' "$SCRATCH/history.tsv"
-echo "rows copied per database (copied of source rows):"
-awk -F'\t' 'NR > 1 && $3 == "Starting Transfer" && match($4, /Copy Complete [0-9]+ +of [0-9]+/) {
-    split(substr($4, 15), n, / +of /); copied[$1] += n[1]; total[$1] += n[2]; if (!($1 in seen)) { seen[$1] = 1; order[++k] = $1 } }
-  END { for (i = k; i >= 1; --i) printf "  %-8s %6d of %6d\n", order[i], copied[order[i]], total[order[i]] }' "$SCRATCH/history.tsv"
-echo "rows refused by the target: $(grep -c '"text":"CopyTableContents:' "$SCRATCH/boxes.jsonl" || true)"
-grep -o '"text":"CopyTableContents:[^"]*' "$SCRATCH/boxes.jsonl" | sed 's/"text":"/  /' | sort | uniq -c | sort -rn || true
+echo "rows per table (the build's own summary):"
+sed 's/^/  /' "$SCRATCH/summary.txt"
+echo "rows refused by the target: $(($(wc -l <"$SCRATCH/rejects.tsv") - 1)) (listed in $SCRATCH/rejects.tsv), by reason:"
+awk -F'\t' 'NR > 1 { print $7 }' "$SCRATCH/rejects.tsv" | sort | uniq -c | sort -rn | sed 's/^/  /' || true
 echo "transfer confirmations: $(grep -o '"text":"Press Ok to do transfer of [A-Z]*' "$SCRATCH/boxes.jsonl" | sed 's/.*of //' | tr '\n' ' ')"
 echo "DBSOURCE stamped: $(sqlite3 "$TARGET" "SELECT 'NEWMAIN=' || group_concat(DISTINCT DBSOURCE) FROM [NEWMAIN]; SELECT 'NEWMAIN-ARCH=' || group_concat(DISTINCT DBSOURCE) FROM [NEWMAIN-ARCH]; SELECT 'NEWMAIN-SCAN=' || group_concat(DISTINCT DBSOURCE) FROM [NEWMAIN-SCAN];" | tr '\n' ' ')"
 echo "tables in the result: $(sqlite3 "$TARGET" "SELECT group_concat(name, ' ') FROM sqlite_master WHERE type='table' AND name NOT LIKE '\_\_%' ESCAPE '\\' AND name NOT LIKE 'sqlite%'")"
 echo
 echo "result:   $TARGET"
-echo "history:  $SCRATCH/history.tsv   boxes: $SCRATCH/boxes.jsonl   SQL: $SCRATCH/sql.log   progress: $SCRATCH/progress.txt"
+echo "history:  $SCRATCH/history.tsv   rejects: $SCRATCH/rejects.tsv   boxes: $SCRATCH/boxes.jsonl   SQL: $SCRATCH/sql.log   progress: $SCRATCH/progress.txt"
 exit "$status"

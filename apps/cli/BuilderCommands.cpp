@@ -1,5 +1,7 @@
 #include "BuilderCommands.h"
 
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "environment/Settings.h"
 #include "environment/StartEnvironment.h"
 #include "platform/ComError.h"
+#include "platform/StopRequest.h"
 #include "platform/TextCase.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/DriveMap.h"
@@ -33,6 +36,29 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// Set by SIGINT/SIGTERM during a build or copy; the runs stop at their next row boundary.
+StopRequest processStop;
+
+extern "C" void OnStopSignal(int signal) {
+    if (processStop.Requested()) {
+        // A second signal: the user wants out now.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    processStop.Request(signal);
+}
+
+// From here on SIGINT and SIGTERM ask the run to stop instead of ending the process.
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 struct WindowOptions {
     std::optional<std::string> login;
     std::optional<std::string> create;
@@ -43,6 +69,7 @@ struct WindowOptions {
     std::string boxLog;
     std::string history;
     std::string sqlLog;
+    std::string rejects;
 };
 
 class UsageError : public std::runtime_error {
@@ -77,16 +104,76 @@ void ApplyOptions(BuilderWindow& window, const WindowOptions& options) {
     if (options.clearDestination) window.SetClearDestination(true);
 }
 
+// Writes the whole history (newest row first) beside the file and renames it over the file, so the
+// file always holds a complete history, however the program ends. Raises ComError 75 when the
+// history cannot be written in full.
 void WriteHistory(const builder::HistoryGrid& history, const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw ComError(75, "Path/File access error: the history file '" + path + "' cannot be written");
-    out << "Database\tTable\tAction\tComment\tRed\n";
-    for (int r = 1; r <= history.DataRows(); ++r) {
-        const auto& row = history.Row(r);
-        for (const auto& cell : row.cells) out << TsvCell(cell) << '\t';
-        out << (row.IsRed() ? "1" : "0") << '\n';
+    const std::string fresh = path + ".new";
+    {
+        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out << "Database\tTable\tAction\tComment\tRed\n";
+            for (int r = 1; r <= history.DataRows(); ++r) {
+                const auto& row = history.Row(r);
+                for (const auto& cell : row.cells) out << TsvCell(cell) << '\t';
+                out << (row.IsRed() ? "1" : "0") << '\n';
+            }
+            out.flush();
+        }
+        if (out && std::rename(fresh.c_str(), path.c_str()) == 0) return;
     }
+    std::remove(fresh.c_str());
+    throw ComError(75, "Path/File access error: the history file '" + path + "' cannot be written (disk full?)");
 }
+
+// Keeps the history file up to date as the history grows, so that a run that is stopped or killed
+// leaves what it did. The first failure is said at once; the command then ends with status 1.
+class HistoryFile : public builder::WindowObserver {
+public:
+    HistoryFile(const BuilderWindow& window, std::string path) : window_(window), path_(std::move(path)) {}
+
+    void HistoryChanged(builder::HistoryChange, const builder::HistoryRow&) override { Write(); }
+
+    void Write() {
+        try {
+            WriteHistory(window_.HistoryRows(), path_);
+        } catch (const ComError& e) {
+            if (!failed_) std::cerr << "error " << e.Number() << ": " << e.Description() << "\n";
+            failed_ = true;
+        }
+    }
+    bool Failed() const { return failed_; }
+
+private:
+    const BuilderWindow& window_;
+    std::string path_;
+    bool failed_ = false;
+};
+
+// The SQL log, one statement a line, every line checked.
+class SqlLog {
+public:
+    explicit SqlLog(std::string path) : path_(std::move(path)), out_(path_, std::ios::binary | std::ios::trunc) {
+        if (!out_) throw ComError(75, "Path/File access error: the SQL log '" + path_ + "' cannot be written");
+    }
+
+    // Line ends inside a statement are written as blanks.
+    void Write(const std::string& sql) {
+        std::string line = sql;
+        for (char& c : line)
+            if (c == '\r' || c == '\n') c = ' ';
+        out_ << line << '\n' << std::flush;
+        if (out_ || failed_) return;
+        failed_ = true;
+        std::cerr << "error 75: the SQL log '" << path_ << "' cannot be written (disk full?); it is incomplete\n";
+    }
+    bool Failed() const { return failed_; }
+
+private:
+    std::string path_;
+    std::ofstream out_;
+    bool failed_ = false;
+};
 
 // Prints the history to stderr as it grows: a row when its comment is final (the next row comes
 // or the run ends), so each row shows once with its outcome.
@@ -99,6 +186,7 @@ public:
 
     void HistoryChanged(builder::HistoryChange change, const builder::HistoryRow& newest) override {
         if (change == builder::HistoryChange::RowAdded) Flush();
+        // A row already shown (a box came after it) is shown again once its outcome is known.
         pending_ = newest;
         havePending_ = true;
     }
@@ -110,6 +198,12 @@ public:
         progressShown_ = true;
     }
     void TableDone(const std::string&) override { EndProgressLine(); }
+
+    // A box is about to be printed on the same stream: what happened before it comes first.
+    void BeforeBox() {
+        Flush();
+        EndProgressLine();
+    }
 
     void Flush() {
         if (!havePending_) return;
@@ -142,6 +236,18 @@ bool TransferWasAborted(const builder::HistoryGrid& history) {
 
 using Command = CommandResult (BuilderWindow::*)();
 
+bool IsCopyCommand(Command command) {
+    return command == &BuilderWindow::BuildDatabase || command == &BuilderWindow::CopyStandardDbs;
+}
+
+// The end of a build or copy: what became of every table's rows, and where the refused ones are.
+void PrintSummary(const BuilderWindow& window) {
+    std::cout << window.Summary().Text();
+    const TableAccount total = window.Summary().Total();
+    if (total.refused > 0) std::cout << "Refused rows are listed in " << window.RejectFilePath() << "\n";
+    std::cout << std::flush;
+}
+
 int RunWindowCommand(Command command, const WindowOptions& options) {
     ConsoleUiOptions uiOptions;
     try {
@@ -152,13 +258,10 @@ int RunWindowCommand(Command command, const WindowOptions& options) {
     }
     uiOptions.boxLogPath = options.boxLog;
     std::unique_ptr<ConsoleUi> ui;
-    std::unique_ptr<std::ofstream> sqlLog;
+    std::unique_ptr<SqlLog> sqlLog;
     try {
         ui = std::make_unique<ConsoleUi>(uiOptions, ConsoleStreams::Process(), SystemClipboard::FromEnvironment());
-        if (!options.sqlLog.empty()) {
-            sqlLog = std::make_unique<std::ofstream>(options.sqlLog, std::ios::binary | std::ios::trunc);
-            if (!*sqlLog) throw ComError(75, "Path/File access error: the SQL log '" + options.sqlLog + "' cannot be written");
-        }
+        if (!options.sqlLog.empty()) sqlLog = std::make_unique<SqlLog>(options.sqlLog);
     } catch (const ComError& e) {
         std::cerr << "error " << e.Number() << ": " << e.Description() << "\n";
         return kExitFailed;
@@ -173,32 +276,39 @@ int RunWindowCommand(Command command, const WindowOptions& options) {
     StartEnvironment(program);  // ends the program (exit 3) on a fatal failure
 
     std::function<void(const std::string&)> statementLog;
-    if (sqlLog) {
-        // One statement a line: line ends inside a statement are written as blanks.
-        statementLog = [log = sqlLog.get()](const std::string& sql) {
-            std::string line = sql;
-            for (char& c : line)
-                if (c == '\r' || c == '\n') c = ' ';
-            *log << line << '\n' << std::flush;
-        };
-    }
+    if (sqlLog) statementLog = [log = sqlLog.get()](const std::string& sql) { log->Write(sql); };
     builder::ProgramWindow model(program, statementLog);
     BuilderWindow& window = model.Window();
     ProgressPrinter printer(std::cerr);
     window.AddObserver(printer);
     window.SetCopyProgress(&printer);
+    ui->SetBeforeBox([&printer] { printer.BeforeBox(); });
+    std::unique_ptr<HistoryFile> historyFile;
+    if (!options.history.empty()) {
+        historyFile = std::make_unique<HistoryFile>(window, options.history);
+        window.AddObserver(*historyFile);
+    }
+    if (!options.rejects.empty()) window.SetRejectFilePath(options.rejects);
+    if (IsCopyCommand(command)) {
+        window.SetStopRequest(&processStop);
+        CatchStopSignals();
+    }
     ApplyOptions(window, options);
 
     int status = kExitDone;
     try {
         status = (window.*command)() == CommandResult::Done ? kExitDone : kExitFailed;
     } catch (...) {
+        ui->SetBeforeBox({});
         printer.Flush();
-        if (!options.history.empty()) WriteHistory(window.HistoryRows(), options.history);
+        if (historyFile) historyFile->Write();
         throw;
     }
+    ui->SetBeforeBox({});
     printer.Flush();
     window.RemoveObserver(printer);
+    if (historyFile) window.RemoveObserver(*historyFile);
+    if (IsCopyCommand(command)) PrintSummary(window);
     // A transfer run reports its own failure ("TransferDb:..." in the history) and lets the build go
     // on, as the window does; a script still needs to hear that a database was not copied.
     if (status == kExitDone && TransferWasAborted(window.HistoryRows())) {
@@ -207,7 +317,14 @@ int RunWindowCommand(Command command, const WindowOptions& options) {
     }
     // The loaded login script is the command's result.
     if (command == &BuilderWindow::LoadSettings && status == kExitDone) std::cout << window.LoginScriptBox() << "\n";
-    if (!options.history.empty()) WriteHistory(window.HistoryRows(), options.history);
+    if (historyFile) historyFile->Write();
+    // A log or history that could not be written in full is a failure the caller must hear of.
+    if ((historyFile && historyFile->Failed()) || (sqlLog && sqlLog->Failed()) || ui->BoxLogFailed())
+        status = kExitFailed;
+    if (processStop.Requested()) {
+        std::cerr << "stopped on request: what was copied is kept; see the history for what was left\n";
+        status = processStop.Reason() > 0 ? 128 + processStop.Reason() : kExitFailed;
+    }
     return status;
 }
 
@@ -223,6 +340,10 @@ void AddWindowCommand(CLI::App& app, int& exitCode, const char* name, const char
     sub->add_option("--box-log", options->boxLog, "Write every message box as one JSON line to this file");
     sub->add_option("--history", options->history, "Write the history grid at the end as TSV, newest row first");
     sub->add_option("--sql-log", options->sqlLog, "Write every statement run on the SQL side, one a line");
+    if (IsCopyCommand(command))
+        sub->add_option("--rejects", options->rejects,
+                        "List refused rows in this TSV file (default: <target>.rejects.tsv beside an embedded "
+                        "target, cvsqlbuilder.rejects.tsv here for a server)");
     sub->callback([options, command, &exitCode] {
         try {
             exitCode = RunWindowCommand(command, *options);

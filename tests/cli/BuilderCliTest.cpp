@@ -2,14 +2,18 @@
 
 #include <sys/wait.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/os/OsTestSupport.h"
 #include "support/CliRunner.h"
 #include "support/FileBytes.h"
+#include "transfer/SmallDisk.h"
 
 namespace cv {
 namespace {
@@ -22,17 +26,19 @@ using testsupport::ReadBytes;
 // with its own settings and data folders, no display and no terminal.
 class CliInstallation {
 public:
-    CliInstallation() {
-        EXPECT_EQ(Run("sample-dataset " + ShellQuote(temp_ / "c") + " --rows 5"), 0);
+    explicit CliInstallation(int rows = 5) {
+        EXPECT_EQ(Run("sample-dataset " + ShellQuote(temp_ / "c") + " --rows " + std::to_string(rows)), 0);
     }
 
-    int Run(const std::string& arguments) {
-        const std::string command = "env -u MANDISK -u MANNUM -u DISPLAY CV_DRIVE_C=" + ShellQuote(temp_ / "c") +
-                                    " XDG_DATA_HOME=" + ShellQuote(temp_ / "xdg") + " CV_SETTINGS_FILE=" +
-                                    ShellQuote(temp_ / "settings.ini") + " " + ShellQuote(CV_CLI_PATH) + " " + arguments +
-                                    " </dev/null >" + ShellQuote(temp_ / "out") + " 2>" + ShellQuote(temp_ / "err");
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int Run(const std::string& arguments) { return Shell(Command(arguments) + Redirections()); }
+
+    // Starts the command, waits until its standard error shows `marker`, then sends it `signal`;
+    // returns its exit status.
+    int RunAndSignal(const std::string& arguments, const std::string& marker, const char* signal) {
+        const std::string err = ShellQuote(temp_ / "err");
+        return Shell(Command(arguments) + Redirections() + " & pid=$!; for i in $(seq 600); do grep -q " +
+                     ShellQuote(marker) + " " + err + " && break; sleep 0.05; done; kill -" + signal +
+                     " $pid; wait $pid");
     }
 
     std::string Path(const std::string& name) const { return temp_ / name; }
@@ -41,8 +47,37 @@ public:
     std::string Login() const { return ShellQuote("Provider=SQLite;Data Source=" + (temp_ / "target.db")); }
 
 private:
+    std::string Command(const std::string& arguments) const {
+        return "env -u MANDISK -u MANNUM -u DISPLAY CV_DRIVE_C=" + ShellQuote(temp_ / "c") + " XDG_DATA_HOME=" +
+               ShellQuote(temp_ / "xdg") + " CV_SETTINGS_FILE=" + ShellQuote(temp_ / "settings.ini") + " " +
+               ShellQuote(CV_CLI_PATH) + " " + arguments;
+    }
+    std::string Redirections() const {
+        return " </dev/null >" + ShellQuote(temp_ / "out") + " 2>" + ShellQuote(temp_ / "err");
+    }
+    static int Shell(const std::string& command) {
+        const int status = std::system(("bash -c " + ShellQuote(command)).c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     test::TempFolder temp_;
 };
+
+// Lines of a text that contain a piece.
+size_t CountLines(const std::string& text, const std::string& piece) {
+    size_t count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+    return count;
+}
+
+// The counts of the summary's total line: source rows, copied, refused, not copied.
+std::array<long, 4> SummaryTotal(const std::string& out) {
+    std::array<long, 4> total{-1, -1, -1, -1};
+    const size_t at = out.find("\nTotal ");
+    if (at == std::string::npos) return total;
+    std::sscanf(out.c_str() + at + 7, "%ld %ld %ld %ld", &total[0], &total[1], &total[2], &total[3]);
+    return total;
+}
 
 TEST(BuilderCli, BuildWritesHistorySqlAndBoxLogs) {
     CliInstallation cli;
@@ -124,6 +159,93 @@ TEST(BuilderCli, SettingsRoundTripAndClipboardWithoutDisplay) {
 
     EXPECT_EQ(cli.Run("copy-to-clipboard"), 1);
     EXPECT_NE(cli.Err().find("no clipboard"), std::string::npos) << cli.Err();
+}
+
+// The end of a build: the summary on standard output, the reject file beside the target listing
+// exactly the refused rows, and each database's history lines before its confirmation box.
+TEST(BuilderCli, BuildPrintsItsSummaryAndListsEveryRefusedRow) {
+    CliInstallation cli;
+    ASSERT_EQ(cli.Run("build --login " + cli.Login()), 0) << cli.Err();
+    const std::array<long, 4> total = SummaryTotal(cli.Out());
+    ASSERT_GT(total[0], 0) << cli.Out();
+    EXPECT_EQ(total[0], total[1] + total[2]);
+    EXPECT_EQ(total[3], 0);
+    EXPECT_GT(total[2], 0);
+    const std::string rejects = ReadBytes(cli.Path("target.db.rejects.tsv"));
+    EXPECT_EQ(static_cast<long>(CountLines(rejects, "\n")), total[2] + 1) << rejects;
+    EXPECT_NE(cli.Out().find("Refused rows are listed in " + cli.Path("target.db.rejects.tsv")), std::string::npos);
+
+    // Every table TALDB created is reported before the box that confirms its transfer.
+    const std::string err = cli.Err();
+    const size_t box = err.find("Press Ok to do transfer of TALDB");
+    ASSERT_NE(box, std::string::npos);
+    const auto createdLines = [](const std::string& text) {
+        std::istringstream lines(text);
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line);)
+            count += line.find(" TALDB | ") != std::string::npos && line.find("Table Created") != std::string::npos;
+        return count;
+    };
+    EXPECT_GT(createdLines(err.substr(0, box)), 0u);
+    EXPECT_EQ(createdLines(err.substr(box)), 0u) << err;
+}
+
+// Copy Standard DB's with its default ticks reaches the Nimbo database (no schema step ran in this
+// program) and copies it.
+TEST(BuilderCli, CopyStandardCopiesTheNimboDatabase) {
+    CliInstallation cli;
+    ASSERT_EQ(cli.Run("build --transfer none --login " + cli.Login()), 0) << cli.Err();
+    EXPECT_EQ(cli.Run("copy-standard --login " + cli.Login()), 0) << cli.Err();
+    EXPECT_NE(cli.Err().find("NIMBODB | NIMBOJOBS | Starting Transfer | Copy Complete"), std::string::npos) << cli.Err();
+    EXPECT_NE(cli.Out().find("NIMBODB"), std::string::npos) << cli.Out();
+}
+
+// Every file the program writes is checked: on a full disk the command says so and fails.
+TEST(BuilderCli, LogsThatCannotBeWrittenFailTheCommand) {
+    test::SmallDisk disk("64k");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+    {
+        std::ofstream filler(disk.File("filler"), std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int i = 0; i < 64 && filler; ++i) filler.write(block.data(), static_cast<std::streamsize>(block.size())).flush();
+    }
+    CliInstallation cli;
+    for (const char* option : {"--history", "--box-log", "--sql-log", "--rejects"}) {
+        SCOPED_TRACE(option);
+        const std::string file = disk.File(std::string(option + 2) + ".out");
+        EXPECT_EQ(cli.Run("build --login " + cli.Login() + " " + option + " " + ShellQuote(file)), 1) << cli.Err();
+        EXPECT_NE(cli.Err().find("cannot be written"), std::string::npos) << cli.Err();
+    }
+}
+
+// A target that fills up: each database's transfer ends at its first failed write with one box,
+// and the command fails.
+TEST(BuilderCli, FullTargetEndsEachTransferWithOneBox) {
+    test::SmallDisk disk("1m");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+    CliInstallation cli(3000);
+    // The empty tables are made elsewhere and brought over as one file.
+    ASSERT_EQ(cli.Run("build --transfer none --login " + cli.Login()), 0) << cli.Err();
+    std::filesystem::copy_file(cli.Path("target.db"), disk.File("target.db"));
+    const std::string login = ShellQuote("Provider=SQLite;Data Source=" + disk.File("target.db"));
+    EXPECT_EQ(cli.Run("copy-standard --login " + login + " --history " + ShellQuote(cli.Path("h.tsv"))), 1) << cli.Err();
+    const std::string err = cli.Err();
+    EXPECT_GE(CountLines(err, "Transfer Aborted"), 1u) << err;
+    EXPECT_LE(CountLines(err, "full"), 2 * CountLines(err, "Transfer Aborted")) << err;
+    EXPECT_NE(ReadBytes(cli.Path("h.tsv")).find("TransferDb:"), std::string::npos);
+}
+
+// SIGTERM during a copy: the build stops at a row boundary, keeps and reports what it did, and
+// exits 143.
+TEST(BuilderCli, TerminationStopsTheBuildAtARowBoundary) {
+    CliInstallation cli(3000);
+    const int status = cli.RunAndSignal("build --login " + cli.Login() + " --history " + ShellQuote(cli.Path("h.tsv")),
+                                        "Starting Transfer", "TERM");
+    EXPECT_EQ(status, 143) << cli.Err();
+    EXPECT_NE(cli.Err().find("stopped on request"), std::string::npos) << cli.Err();
+    const std::string history = ReadBytes(cli.Path("h.tsv"));
+    EXPECT_NE(history.find("\tStopped on request\t"), std::string::npos) << history;
+    EXPECT_NE(cli.Out().find("Total"), std::string::npos);
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ ConsoleStreams ConsoleStreams::Process() {
 ConsoleUi::ConsoleUi(ConsoleUiOptions options, ConsoleStreams streams, SystemClipboard clipboard)
     : answers_(options.answers.begin(), options.answers.end()),
       streams_(streams),
-      clipboard_(std::move(clipboard)) {
+      clipboard_(std::move(clipboard)),
+      boxLogPath_(options.boxLogPath) {
     if (!options.boxLogPath.empty()) {
         boxLog_ =
             std::make_unique<std::ofstream>(options.boxLogPath, std::ios::out | std::ios::trunc);
@@ -75,6 +76,7 @@ ConsoleUi::ConsoleUi(ConsoleUiOptions options, ConsoleStreams streams, SystemCli
 
 MsgAnswer ConsoleUi::MsgBox(const std::string& text, MsgButtons buttons, MsgIcon icon,
                             const std::string& title) {
+    if (beforeBox_) beforeBox_();
     std::string shownTitle = title.empty() ? kProgramTitle : title;
     // One write per box: standard error is unbuffered, and a long build can show a box for every
     // refused row.
@@ -130,6 +132,9 @@ void ConsoleUi::LogBox(const std::string& title, const std::string& text, MsgBut
     // Text that is not valid UTF-8 is written with replacement characters rather than lost.
     *boxLog_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     boxLog_->flush();
+    if (*boxLog_ || boxLogFailed_) return;
+    boxLogFailed_ = true;
+    *streams_.out << "error: the box log " + boxLogPath_ + " cannot be written (disk full?); it is incomplete\n";
 }
 
 }  // namespace cv

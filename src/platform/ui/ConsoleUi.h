@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -49,6 +50,14 @@ public:
     bool IsBusy() const { return busy_; }
     size_t PendingAnswers() const { return answers_.size(); }
 
+    // Called before each box is printed, so that whatever else writes to the same stream (the
+    // command line's history lines) comes out in the order things happened.
+    void SetBeforeBox(std::function<void()> beforeBox) { beforeBox_ = std::move(beforeBox); }
+
+    // True once a box could not be written to the box log (a full disk): the log is incomplete.
+    // The first such failure is also said on the output stream.
+    bool BoxLogFailed() const { return boxLogFailed_; }
+
 private:
     MsgAnswer Answer(MsgButtons buttons);
     MsgAnswer AskAtTerminal(MsgButtons buttons);
@@ -59,6 +68,9 @@ private:
     ConsoleStreams streams_;
     SystemClipboard clipboard_;
     std::unique_ptr<std::ofstream> boxLog_;
+    std::string boxLogPath_;
+    bool boxLogFailed_ = false;
+    std::function<void()> beforeBox_;
     bool busy_ = false;
 };
 
