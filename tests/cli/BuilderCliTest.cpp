@@ -235,17 +235,22 @@ TEST(BuilderCli, FullTargetEndsEachTransferWithOneBox) {
     EXPECT_NE(ReadBytes(cli.Path("h.tsv")).find("TransferDb:"), std::string::npos);
 }
 
-// SIGTERM during a copy: the build stops at a row boundary, keeps and reports what it did, and
-// exits 143.
-TEST(BuilderCli, TerminationStopsTheBuildAtARowBoundary) {
+// SIGINT or SIGTERM during a copy: the build stops at a row boundary, keeps and reports what it
+// did, and exits 128 + the signal's number.
+TEST(BuilderCli, SignalsStopTheBuildAtARowBoundary) {
     CliInstallation cli(3000);
-    const int status = cli.RunAndSignal("build --login " + cli.Login() + " --history " + ShellQuote(cli.Path("h.tsv")),
-                                        "Starting Transfer", "TERM");
-    EXPECT_EQ(status, 143) << cli.Err();
-    EXPECT_NE(cli.Err().find("stopped on request"), std::string::npos) << cli.Err();
-    const std::string history = ReadBytes(cli.Path("h.tsv"));
-    EXPECT_NE(history.find("\tStopped on request\t"), std::string::npos) << history;
-    EXPECT_NE(cli.Out().find("Total"), std::string::npos);
+    for (const auto& [signal, status] : {std::pair{"INT", 130}, std::pair{"TERM", 143}}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(cli.Path("target.db"));
+        EXPECT_EQ(cli.RunAndSignal("build --login " + cli.Login() + " --history " + ShellQuote(cli.Path("h.tsv")),
+                                   "Starting Transfer", signal),
+                  status)
+            << cli.Err();
+        EXPECT_NE(cli.Err().find("stopped on request"), std::string::npos) << cli.Err();
+        const std::string history = ReadBytes(cli.Path("h.tsv"));
+        EXPECT_NE(history.find("\tStopped on request\t"), std::string::npos) << history;
+        EXPECT_NE(cli.Out().find("Total"), std::string::npos);
+    }
 }
 
 }  // namespace
