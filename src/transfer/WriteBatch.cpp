@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/ComError.h"
+#include "platform/ErrorNumbers.h"
 #include "platform/ado/engine/Session.h"
 
 namespace cv {
@@ -33,6 +35,11 @@ void WriteBatch::RowSaved(Row& row) {
 
 void WriteBatch::Commit() {
     if (!open_) return;
+    // An engine may have rolled the transaction back on its own (SQLite does on some I/O and
+    // full-disk errors); committing would then succeed with nothing to commit, and the rows kept
+    // would wrongly count as saved.
+    if (!session_->InTransaction())
+        throw ComError(err::kFail, "The target rolled back the open transaction: its rows were not saved");
     session_->CommitTransaction();
     open_ = false;
     kept_ = 0;

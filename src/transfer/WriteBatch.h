@@ -34,8 +34,8 @@ public:
     // for reuse) and commits when the batch is full. Raises when the commit fails.
     void RowSaved(Row& row);
 
-    // Commits the open transaction, if any. Raises when the commit fails; the rows kept stay
-    // counted in KeptRows until Abandon.
+    // Commits the open transaction, if any. Raises when the commit fails or the engine no longer
+    // holds the transaction; the rows kept stay counted in KeptRows until Abandon.
     void Commit();
 
     // After a failed commit: rolls back what the engine still holds and forgets the kept rows;
