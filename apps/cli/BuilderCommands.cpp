@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/LoginScript.h"
 #include "builder/ProgramWindow.h"
 #include "environment/Program.h"
 #include "environment/Settings.h"
@@ -206,7 +207,7 @@ int RunWindowCommand(Command command, const WindowOptions& options) {
         status = kExitFailed;
     }
     // The loaded login script is the command's result.
-    if (command == &BuilderWindow::LoadSettings && status == kExitDone) std::cout << window.LoginScriptBox() << "\n";
+    if (command == &BuilderWindow::LoadSettings && status == kExitDone) std::cout << builder::MaskedLoginScript(window.LoginScriptBox()) << "\n";
     if (!options.history.empty()) WriteHistory(window.HistoryRows(), options.history);
     return status;
 }

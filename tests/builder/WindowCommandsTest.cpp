@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "builder/BuilderTestSupport.h"
@@ -102,6 +104,32 @@ TEST(SettingsFile, KeepsSpacesAndWritesTheAnsiCodePage) {
     w.SetLoginScriptBox("x");
     ASSERT_EQ(w.LoadSettings(), CommandResult::Done);
     EXPECT_EQ(w.LoginScriptBox(), "  Provider=SQLite;Data Source=C:\\Daten\\Zürich.db ");
+}
+
+// A login script that carries a password is saved readable by its owner only (an old file that others
+// could read loses their permissions); one without keeps the file's mode.
+TEST(SettingsFile, ScriptWithAPasswordIsSavedForItsOwnerOnly) {
+    const struct {
+        const char* script;
+        mode_t mode;
+    } cases[] = {
+        {"Provider=SQLOLEDB.1;Data Source=db;User ID=sa;Password=s3cret", 0600},
+        {"Provider=SQLOLEDB.1;PWD=\"s;3\";Data Source=db", 0600},
+        {"Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=db", 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        WindowFixture f;
+        const std::string file = f.HostPath("C:\\sqlset.ini");
+        test::WriteBytes(file, "old\r\n");
+        ::chmod(file.c_str(), 0644);
+        f.window->SetLoginScriptBox(c.script);
+        ASSERT_EQ(f.window->SaveSettings(), CommandResult::Done);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+        EXPECT_EQ(ReadBytes(file), std::string(c.script) + "\r\n");
+    }
 }
 
 TEST(SettingsFile, BlankEmptyOrMissingFileLeavesTheBoxUnchanged) {
