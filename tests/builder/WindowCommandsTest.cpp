@@ -132,6 +132,26 @@ TEST(SettingsFile, ScriptWithAPasswordIsSavedForItsOwnerOnly) {
     }
 }
 
+// A pipe or a device in place of the settings file is refused at once, with the box of a file that
+// cannot be read; reading it would wait for ever or fill memory.
+TEST(SettingsFile, PipeOrDeviceIsRefusedWithoutBeingRead) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "/dev/zero");
+        WindowFixture f;
+        const std::string file = f.HostPath("C:\\sqlset.ini");
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", file);
+        }
+        f.window->SetLoginScriptBox("kept");
+        EXPECT_EQ(f.window->LoadSettings(), CommandResult::Failed);
+        EXPECT_EQ(f.window->LoginScriptBox(), "kept");
+        ASSERT_EQ(f.ui.Boxes().size(), 1u);
+        EXPECT_NE(f.ui.Boxes()[0].text.find("not a regular file"), std::string::npos) << f.ui.Boxes()[0].text;
+    }
+}
+
 TEST(SettingsFile, BlankEmptyOrMissingFileLeavesTheBoxUnchanged) {
     struct Case {
         const char* name;

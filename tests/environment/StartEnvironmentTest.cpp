@@ -117,6 +117,18 @@ TEST(StartEnvironment, ConfigurationFailuresEndBeforeTheDatabasesOpen) {
     }
 }
 
+// A quote left open in the provider text would swallow the password that follows it into another
+// property's value: the opening fails with a syntax error that names the key and never the password.
+TEST(StartEnvironment, AnUnclosedQuoteInTheProviderTextNamesTheKeyNotThePassword) {
+    SampleInstallation s;
+    s.WriteC("Corvana/Local/Provider.Cfg", "Microsoft.Jet.OLEDB.4.0;Mode=\"Read\r\n%\r\n#\r\nDD/MM/YYYY\r\n");
+    EXPECT_EQ(Start(*s.program), 3);
+    ASSERT_EQ(s.ui.Boxes().size(), 1u);
+    const std::string& box = s.ui.Boxes()[0].text;
+    EXPECT_NE(box.find("'Mode'"), std::string::npos) << box;
+    EXPECT_EQ(box.find(UserSettings::kFactoryDataSetPassword), std::string::npos) << box;
+}
+
 // The three folder lines of the configuration may be host paths joined with "\\name", as a
 // configuration written on this machine holds them; the files are found and written in those folders.
 TEST(StartEnvironment, ConfigurationFoldersWrittenAsHostPathsAreSplitLikeAnyOther) {
