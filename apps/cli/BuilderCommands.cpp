@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/LoginScript.h"
 #include "builder/ProgramWindow.h"
 #include "environment/Program.h"
 #include "environment/Settings.h"
@@ -316,7 +317,7 @@ int RunWindowCommand(Command command, const WindowOptions& options) {
         status = kExitFailed;
     }
     // The loaded login script is the command's result.
-    if (command == &BuilderWindow::LoadSettings && status == kExitDone) std::cout << window.LoginScriptBox() << "\n";
+    if (command == &BuilderWindow::LoadSettings && status == kExitDone) std::cout << builder::MaskedLoginScript(window.LoginScriptBox()) << "\n";
     if (historyFile) historyFile->Write();
     // A log or history that could not be written in full is a failure the caller must hear of.
     if ((historyFile && historyFile->Failed()) || (sqlLog && sqlLog->Failed()) || ui->BoxLogFailed())

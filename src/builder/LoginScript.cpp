@@ -1,5 +1,7 @@
 #include "builder/LoginScript.h"
 
+#include "platform/ado/ConnectionString.h"
+
 namespace cv::builder {
 
 std::string DefaultLoginScript() {
@@ -14,5 +16,9 @@ std::string ConnectionText(std::string_view boxText) {
     const auto last = boxText.find_last_not_of(kBlanks);
     return std::string(boxText.substr(first, last - first + 1));
 }
+
+bool LoginScriptHoldsSecret(std::string_view boxText) { return ado::MaskConnectionSecrets(boxText) != boxText; }
+
+std::string MaskedLoginScript(std::string_view boxText) { return ado::MaskConnectionSecrets(boxText); }
 
 }  // namespace cv::builder

@@ -17,4 +17,11 @@ std::string DefaultLoginScript();
 // line end the box keeps after the instance name does not become part of the server name.
 std::string ConnectionText(std::string_view boxText);
 
+// True when the login script gives a password (or another secret) a value: such a script is saved
+// readable by its owner only.
+bool LoginScriptHoldsSecret(std::string_view boxText);
+
+// The login script for showing: every secret's value replaced by "****", the rest as written.
+std::string MaskedLoginScript(std::string_view boxText);
+
 }  // namespace cv::builder

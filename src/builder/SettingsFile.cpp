@@ -1,6 +1,7 @@
 #include <string>
 
 #include "builder/BuilderWindow.h"
+#include "builder/LoginScript.h"
 #include "builder/RunScope.h"
 #include "platform/TextCase.h"
 #include "platform/os/DriveMap.h"
@@ -15,7 +16,9 @@ namespace cv::builder {
 
 CommandResult BuilderWindow::SaveSettings() {
     try {
-        WriteTextLines(setup_.drives.ToHost(kSettingsFile), {loginScript_}, setup_.codePage);
+        // A script that carries a password is no business of other users of the machine.
+        WriteTextLines(setup_.drives.ToHost(kSettingsFile), {loginScript_}, setup_.codePage,
+                       LoginScriptHoldsSecret(loginScript_) ? FileAccess::OwnerOnly : FileAccess::AsBefore);
     } catch (const ComError& e) {
         setup_.ui.MsgBox(std::string("The settings were not saved to ") + kSettingsFile + "\r\n" + e.Description(),
                          MsgButtons::OkOnly, MsgIcon::Critical, "CV SQL Builder Error");

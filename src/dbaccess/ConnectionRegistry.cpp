@@ -2,6 +2,7 @@
 
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/ado/ConnectionString.h"
 
 namespace cv {
 namespace {
@@ -38,7 +39,7 @@ ado::Connection& ConnectionRegistry::ServerConnection() {
 
 void ConnectionRegistry::OpenIfClosed(RegistryEntry entry, std::string_view password) {
     ado::Connection& connection = Connection(entry);
-    if (connection.State() == ado::kStateClosed) connection.Open(DatabasePath(entry), "Admin", password);
+    if (connection.State() == ado::kStateClosed) connection.Open(ado::DataSourceConnection(DatabasePath(entry)), "Admin", password);
 }
 
 void ConnectionRegistry::CloseIfOpen(RegistryEntry entry) {

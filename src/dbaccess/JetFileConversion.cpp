@@ -11,6 +11,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/Catalog.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/ConnectionString.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/sqlite/SqliteFactory.h"
 #include "platform/os/DriveMap.h"
@@ -42,13 +43,6 @@ namespace {
 constexpr const char* kJetProvider = "Microsoft.Jet.OLEDB.4.0";
 
 [[noreturn]] void Fail(const std::string& text) { throw ComError(err::kFail, text); }
-
-// A Data Source value that stays one value whatever the path holds (';' or quotes).
-std::string DataSource(const std::string& path) {
-    const char quote = path.find('"') == std::string::npos ? '"' : '\'';
-    if (path.find(quote) != std::string::npos) Fail("The path '" + path + "' cannot be named in a connection string.");
-    return std::string("Data Source=") + quote + path + quote;
-}
 
 bool Flag(ado::Column& column, const char* name) {
     for (auto& property : column.Properties())
@@ -213,10 +207,10 @@ void WriteCopy(const DriveMap& drives, const std::string& sourcePath, const std:
                const ConversionProgress& progress, ConversionReport& report) {
     ado::Connection source(drives);
     source.SetProvider(kJetProvider);
-    source.Open(DataSource(sourcePath), "Admin", "");
+    source.Open(ado::DataSourceConnection(sourcePath), "Admin", "");
     ado::Connection destination;
     destination.SetProvider(kJetProvider);
-    destination.Open(DataSource(temporary), "Admin", "");
+    destination.Open(ado::DataSourceConnection(temporary), "Admin", "");
 
     ado::Catalog catalog;
     catalog.SetActiveConnection(source);

@@ -6,6 +6,8 @@
 #include "environment/ShellHelpers.h"
 #include "environment/WorkstationConfigFile.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/os/CommandLine.h"
 #include "platform/os/FileSystem.h"
 #include "platform/TextCase.h"
 
@@ -18,14 +20,6 @@ constexpr int kEndedExitCode = 3;
 
 // Which failure box an error raised now leads to.
 enum class Handling { Desktop, Main, Archive };
-
-// A value written into a connection string: quoted when it holds a character that would otherwise
-// end or change the property, so a password cannot add properties of its own.
-std::string ConnectionValue(const std::string& value) {
-    if (value.find_first_of(";'\"") == std::string::npos && value == std::string(TrimSpaces(value))) return value;
-    if (value.find('"') == std::string::npos) return "\"" + value + "\"";
-    return "'" + value + "'";
-}
 
 class DataSetOpener {
 public:
@@ -114,13 +108,13 @@ private:
         ado::Connection& desktop = p_.registry.CreateConnection(RegistryEntry::Desktop);
         desktop.SetProvider(kJetProvider);
         desktop.SetCursorLocation(ado::kUseClient);
-        desktop.Open(path, "Admin", "");
+        desktop.Open(ado::DataSourceConnection(path), "Admin", "");
     }
 
     void OpenServer() {
         const std::string& password = p_.settings.DataSetPassword.Reveal();
         ado::Connection& server = p_.registry.CreateServerConnection();
-        server.SetProvider(p_.provider.ProviderString + ";Password=" + ConnectionValue(password) + ";");
+        server.SetProvider(p_.provider.ProviderString + ";Password=" + ado::QuoteConnectionValue(password) + ";");
         server.Open(p_.provider.ProviderString, "cvSuper", password);
         p_.provider.NumWildCard = "'";
         if (UpperCase(p_.provider.DateFormat) == "AUTO") p_.provider.DateFormat = "MM/DD/YYYY";
@@ -130,9 +124,9 @@ private:
         const std::string& password = p_.settings.DataSetPassword.Reveal();
         ado::Connection& main = p_.registry.CreateConnection(RegistryEntry::Main);
         main.SetCursorLocation(ado::kUseClient);
-        main.SetProvider(p_.provider.ProviderString + ";Jet OLEDB:Database Password=" + ConnectionValue(password));
+        main.SetProvider(p_.provider.ProviderString + ";Jet OLEDB:Database Password=" + ado::QuoteConnectionValue(password));
         main.SetCursorLocation(ado::kUseClient);
-        main.Open(PathOf(RegistryEntry::Main), "Admin", "");
+        main.Open(ado::DataSourceConnection(PathOf(RegistryEntry::Main)), "Admin", "");
         p_.provider.NumWildCard = "#";
         if (UpperCase(p_.provider.DateFormat) == "AUTO") p_.provider.DateFormat = "DD/MM/YYYY";
     }
@@ -189,7 +183,7 @@ private:
         if (answer == MsgAnswer::Yes) {
             const std::string program(TrimSpaces(p_.config.ProgramPath));
             const std::string folder = program.ends_with('\\') ? program.substr(0, program.size() - 1) : program;
-            RunAndWait(folder + "\\Plimset.Exe", p_.drives, p_.ui);
+            RunAndWait(QuoteProgramName(folder + "\\Plimset.Exe"), p_.drives, p_.ui);
         }
         End();
     }

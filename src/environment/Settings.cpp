@@ -1,6 +1,8 @@
 #include "environment/Settings.h"
 
+#include "platform/ComError.h"
 #include "platform/TextCase.h"
+#include "platform/os/FileSystem.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace cv {
@@ -47,8 +48,8 @@ void ApplyFile(const std::string& content, UserSettings& settings, const std::st
             settings.DataSetPassword = Secret(value);
         else if (EqualsNoCase(key, kTestPasswordKey))
             settings.TestPassword = Secret(value);
-        else
-            warnings.push_back(hostPath + ": unknown setting " + std::string(key) + " is ignored");
+        else  // the line itself is not shown: a mistyped line may well be a password
+            warnings.push_back(hostPath + ": line " + std::to_string(number) + " is not a known setting and is ignored");
     }
 }
 
@@ -74,14 +75,14 @@ void ApplyFileIfSafe(const std::string& hostPath, UserSettings& settings, std::v
         warnings.push_back(hostPath + " belongs to another user; it is not used");
         return;
     }
-    std::ifstream file(hostPath, std::ios::binary);
-    if (!file) {
-        warnings.push_back(hostPath + " cannot be read; it is not used");
+    std::string content;
+    try {
+        content = ReadFileBytes(hostPath);
+    } catch (const ComError& e) {
+        warnings.push_back(hostPath + " cannot be read (" + e.Description() + "); it is not used");
         return;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    ApplyFile(content.str(), settings, hostPath, warnings);
+    ApplyFile(content, settings, hostPath, warnings);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/TextCase.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/SystemInfo.h"
 #include "platform/os/TextFile.h"
@@ -99,6 +100,15 @@ bool ReadWorkstationConfig(const DriveMap& drives, const CodePage& codePage, Wor
     for (int i = 0; i < 4; ++i) values[i] = reader.ReadField();
     for (int i = 4; i < 7 && !reader.AtEnd(); ++i) values[i] = reader.ReadField();
 
+    // The three folders name where the program's files go: an empty one would put them in whatever
+    // folder the program was started from, and a NUL would cut the path short.
+    static constexpr const char* kFolderLines[] = {"local", "central", "data"};
+    for (int i = 0; i < 3; ++i) {
+        if (values[i].find('\0') != std::string::npos || TrimSpaces(values[i]).empty())
+            throw ComError(err::kBadFileNameOrNumber, "Bad file name or number: line " + std::to_string(i + 1) + " of " +
+                                                          host + " (the " + kFolderLines[i] + " folder) " +
+                                                          (TrimSpaces(values[i]).empty() ? "is empty" : "holds a NUL character"));
+    }
     config.ProgramPath = ProgramPath(drives);
     config.ProviderKind = ProviderKindFor(values[6]);
     config.LocalPath = values[0];

@@ -26,7 +26,8 @@ std::string ProgramPath(const DriveMap& drives);
 
 // Reads the workstation configuration into config, writing the default file first when there is
 // none. False when the file is still missing after that. A file that cannot be read, holds fewer
-// than four values or bytes not valid in the code page raises ComError naming the file.
+// than four values or bytes not valid in the code page, or whose local, central or data folder is
+// empty or holds a NUL, raises ComError naming the file.
 bool ReadWorkstationConfig(const DriveMap& drives, const CodePage& codePage, WorkstationConfig& config);
 
 // Writes the default configuration (seven lines below ProgramPath), replacing any file there.

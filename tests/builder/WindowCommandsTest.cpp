@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "builder/BuilderTestSupport.h"
@@ -102,6 +104,52 @@ TEST(SettingsFile, KeepsSpacesAndWritesTheAnsiCodePage) {
     w.SetLoginScriptBox("x");
     ASSERT_EQ(w.LoadSettings(), CommandResult::Done);
     EXPECT_EQ(w.LoginScriptBox(), "  Provider=SQLite;Data Source=C:\\Daten\\Zürich.db ");
+}
+
+// A login script that carries a password is saved readable by its owner only (an old file that others
+// could read loses their permissions); one without keeps the file's mode.
+TEST(SettingsFile, ScriptWithAPasswordIsSavedForItsOwnerOnly) {
+    const struct {
+        const char* script;
+        mode_t mode;
+    } cases[] = {
+        {"Provider=SQLOLEDB.1;Data Source=db;User ID=sa;Password=s3cret", 0600},
+        {"Provider=SQLOLEDB.1;PWD=\"s;3\";Data Source=db", 0600},
+        {"Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=db", 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        WindowFixture f;
+        const std::string file = f.HostPath("C:\\sqlset.ini");
+        test::WriteBytes(file, "old\r\n");
+        ::chmod(file.c_str(), 0644);
+        f.window->SetLoginScriptBox(c.script);
+        ASSERT_EQ(f.window->SaveSettings(), CommandResult::Done);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+        EXPECT_EQ(ReadBytes(file), std::string(c.script) + "\r\n");
+    }
+}
+
+// A pipe or a device in place of the settings file is refused at once, with the box of a file that
+// cannot be read; reading it would wait for ever or fill memory.
+TEST(SettingsFile, PipeOrDeviceIsRefusedWithoutBeingRead) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "/dev/zero");
+        WindowFixture f;
+        const std::string file = f.HostPath("C:\\sqlset.ini");
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", file);
+        }
+        f.window->SetLoginScriptBox("kept");
+        EXPECT_EQ(f.window->LoadSettings(), CommandResult::Failed);
+        EXPECT_EQ(f.window->LoginScriptBox(), "kept");
+        ASSERT_EQ(f.ui.Boxes().size(), 1u);
+        EXPECT_NE(f.ui.Boxes()[0].text.find("not a regular file"), std::string::npos) << f.ui.Boxes()[0].text;
+    }
 }
 
 TEST(SettingsFile, BlankEmptyOrMissingFileLeavesTheBoxUnchanged) {

@@ -157,6 +157,12 @@ TEST(BuilderCli, SettingsRoundTripAndClipboardWithoutDisplay) {
     EXPECT_EQ(cli.Run("load-settings"), 0) << cli.Err();
     EXPECT_EQ(cli.Out(), "Provider=SQLite;Data Source=x.db\n");
 
+    // A script with a password is printed with the value masked.
+    EXPECT_EQ(cli.Run("save-settings --login " + ShellQuote("Provider=SQLOLEDB.1;Password='s3;cret';Data Source=db")), 0)
+        << cli.Err();
+    EXPECT_EQ(cli.Run("load-settings"), 0) << cli.Err();
+    EXPECT_EQ(cli.Out(), "Provider=SQLOLEDB.1;Password=****;Data Source=db\n");
+
     EXPECT_EQ(cli.Run("copy-to-clipboard"), 1);
     EXPECT_NE(cli.Err().find("no clipboard"), std::string::npos) << cli.Err();
 }

@@ -63,13 +63,20 @@ TEST(UserSettings, FileReadableByOthersIsRefusedWithoutShowingItsContent) {
     }
 }
 
-TEST(UserSettings, UnknownKeysWarnWithoutValues) {
+// A malformed line is often a password typed on the wrong line: warnings name the line by number
+// and never show its text, key or value.
+TEST(UserSettings, MalformedLinesWarnWithoutShowingTheirText) {
     testing::TempFolder folder;
-    const auto path = PrivateFile(folder, "Colour=blue\nnonsense\n");
+    const auto path = PrivateFile(folder, "Colour=blue\n582916=\nnonsense582916\n=582916jolt\n");
     std::vector<std::string> warnings;
     LoadUserSettings(path, Env({}), warnings);
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0].find("blue"), std::string::npos);
+    ASSERT_EQ(warnings.size(), 4u);
+    for (size_t i = 0; i < warnings.size(); ++i) {
+        SCOPED_TRACE(warnings[i]);
+        EXPECT_NE(warnings[i].find("line " + std::to_string(i + 1)), std::string::npos);
+        for (const char* text : {"Colour", "blue", "582916", "nonsense"})
+            EXPECT_EQ(warnings[i].find(text), std::string::npos);
+    }
 }
 
 TEST(UserSettings, PathFollowsEnvironment) {

@@ -117,6 +117,67 @@ TEST(StartEnvironment, ConfigurationFailuresEndBeforeTheDatabasesOpen) {
     }
 }
 
+// A quote left open in the provider text would swallow the password that follows it into another
+// property's value: the opening fails with a syntax error that names the key and never the password.
+TEST(StartEnvironment, AnUnclosedQuoteInTheProviderTextNamesTheKeyNotThePassword) {
+    SampleInstallation s;
+    s.WriteC("Corvana/Local/Provider.Cfg", "Microsoft.Jet.OLEDB.4.0;Mode=\"Read\r\n%\r\n#\r\nDD/MM/YYYY\r\n");
+    EXPECT_EQ(Start(*s.program), 3);
+    ASSERT_EQ(s.ui.Boxes().size(), 1u);
+    const std::string& box = s.ui.Boxes()[0].text;
+    EXPECT_NE(box.find("'Mode'"), std::string::npos) << box;
+    EXPECT_EQ(box.find(UserSettings::kFactoryDataSetPassword), std::string::npos) << box;
+}
+
+// The three folder lines of the configuration may be host paths joined with "\\name", as a
+// configuration written on this machine holds them; the files are found and written in those folders.
+TEST(StartEnvironment, ConfigurationFoldersWrittenAsHostPathsAreSplitLikeAnyOther) {
+    SampleInstallation s;
+    const std::string c = s.C().string();
+    s.WriteC("MANPATW.CFG", c + "/Corvana\\Local\r\n" + c + "/Corvana/Central\r\n" + c +
+                                "\\Corvana/Central\\data\r\n\r\n" + c + "/Corvana/Local/TEMP\r\nD:\r\nADO-ACCESS\r\n");
+    ASSERT_EQ(Start(*s.program), -1) << ::testing::PrintToString(s.ui.BoxTexts());
+    EXPECT_EQ(s.program->treeDir, "C:");
+    EXPECT_EQ(s.program->registry.State(RegistryEntry::Main), 1);
+    // A missing database writes LASTUSER.DAT into the local folder, not beside it.
+    fs::remove(s.Data() / "TALPART.MDB");
+    s.MakeProgram(UserSettings{});
+    EXPECT_EQ(Start(*s.program), 3);
+    EXPECT_EQ(s.ReadC("Corvana/Local/LASTUSER.DAT"), "\r\n");
+    for (const auto& entry : fs::recursive_directory_iterator(s.root.Path()))
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+}
+
+// An empty folder line, or one holding a NUL, ends the start-up with a box naming the line; nothing is
+// read from or written to the folder the program was started in.
+TEST(StartEnvironment, EmptyOrNulFolderLinesAreErrorsNotTheCurrentFolder) {
+    const std::string local = "C:\\Corvana\\Local\r\n", central = "C:\\Corvana\\Central\r\n",
+                      data = "C:\\Corvana\\Central\\data\r\n", rest = "\r\nC:\\TEMP\r\nD:\r\nADO-ACCESS\r\n";
+    const struct {
+        std::string config;
+        const char* line;
+    } cases[] = {
+        {"\r\n" + central + data + rest, "line 1"},
+        {local + "  \r\n" + data + rest, "line 2"},
+        {local + central + "\r\n" + rest, "line 3"},
+        {local + std::string("C:\\Corvana\0\\Central\r\n", 21) + data + rest, "line 2"},
+    };
+    testing::TempFolder current;
+    const fs::path before = fs::current_path();
+    fs::current_path(current.Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        SampleInstallation s;
+        s.WriteC("MANPATW.CFG", c.config);
+        EXPECT_EQ(Start(*s.program), 3);
+        ASSERT_EQ(s.ui.Boxes().size(), 1u);
+        EXPECT_NE(s.ui.Boxes()[0].text.find(c.line), std::string::npos) << s.ui.Boxes()[0].text;
+        EXPECT_FALSE(s.program->registry.HasConnection(RegistryEntry::Desktop));
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(current.Path()));
+}
+
 TEST(StartEnvironment, UnreachableCentralFolderFailsAfterTheDatabasesOpened) {
     SampleInstallation s;
     s.WriteC("MANPATW.CFG",
@@ -140,6 +201,33 @@ TEST(StartEnvironment, WrongDataSetPasswordListsTheProviderErrors) {
                   "-2147217843-Not a valid password.",
                   MsgIcon::Critical, "cvSQLBuilder2");
     EXPECT_EQ(s.ui.Boxes()[0].text.find("not-the-password"), std::string::npos);
+}
+
+// A data set password is one value whatever it holds: it opens the data set built with it, and it
+// never adds properties of its own (another file, another provider that skips the password check).
+TEST(StartEnvironment, DataSetPasswordsHoldingQuotesAndSemicolonsStayOneValue) {
+    const char* const passwords[] = {"a'b\"c;d", "a'b\";Data Source=Z:\\etc\\passwd", " 'x\";Provider=SQLite;y=\"' "};
+    for (const char* password : passwords) {
+        SCOPED_TRACE(password);
+        SampleInstallation s;
+        fs::remove_all(s.C());
+        sample::WriteSampleDataset(s.C().string(), 3, Secret(password));
+        UserSettings settings;
+        settings.DataSetPassword = Secret(password);
+        s.MakeProgram(settings);
+        ASSERT_EQ(Start(*s.program), -1) << ::testing::PrintToString(s.ui.BoxTexts());
+        ado::Recordset rows;
+        rows.Open("SELECT COUNT(*) AS N FROM [NEWMAIN]", s.program->registry.Connection(RegistryEntry::Main));
+        EXPECT_EQ(rows.Fields().Item("N").Value().CLng(), 3);
+
+        // The same text against a data set with another password is refused by the password check.
+        SampleInstallation other;
+        other.MakeProgram(settings);
+        EXPECT_EQ(Start(*other.program), 3);
+        ASSERT_EQ(other.ui.Boxes().size(), 1u);
+        EXPECT_NE(other.ui.Boxes()[0].text.find("Not a valid password."), std::string::npos) << other.ui.Boxes()[0].text;
+        EXPECT_EQ(other.ui.Boxes()[0].text.find("passwd"), std::string::npos);
+    }
 }
 
 TEST(StartEnvironment, ReadOnlyDesktopIsUsedThroughALocalCopy) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 
 namespace cv {
 
@@ -155,6 +158,69 @@ TEST_F(WorkstationConfigTest, RewriteKeepsLineFourQuotesCommasAndRefusesWhatCann
                  ComError);
     EXPECT_EQ(test::ReadBytes(temp_ / "c/MANPATW.CFG"), before);
     EXPECT_EQ(test::CountLeftovers(temp_ / "c"), 0);
+}
+
+// A configuration shared by a symbolic link is rewritten through the link: the link stays, the file it
+// leads to gets the new lines and keeps its mode.
+TEST_F(WorkstationConfigTest, RewriteThroughASymbolicLinkKeepsTheLinkAndTheMode) {
+    fs::create_directories(temp_ / "shared/deeper");
+    const struct {
+        const char* name;
+        std::string link;    // what C:\MANPATW.CFG holds
+        std::string target;  // the file that must receive the lines
+    } cases[] = {
+        {"absolute", temp_ / "shared/a.cfg", temp_ / "shared/a.cfg"},
+        {"relative", "../shared/deeper/b.cfg", temp_ / "shared/deeper/b.cfg"},
+        {"chain", temp_ / "shared/link-to-c", temp_ / "shared/c.cfg"},
+        {"not there yet", "../shared/d.cfg", temp_ / "shared/d.cfg"},
+    };
+    fs::create_symlink("c.cfg", temp_ / "shared/link-to-c");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool existing = std::string(c.name) != "not there yet";
+        if (existing) {
+            test::WriteBytes(c.target, "a\r\nb\r\nc\r\nshared line\r\n");
+            ::chmod(c.target.c_str(), 0640);
+        }
+        fs::remove(temp_ / "c/MANPATW.CFG");
+        fs::create_symlink(c.link, temp_ / "c/MANPATW.CFG");
+        WriteWorkstationConfig(drives_, codePage_, "C:\\L", "C:\\C", "C:\\C\\data", "C:\\T", "D:", "ADO-ACCESS");
+        EXPECT_TRUE(fs::is_symlink(temp_ / "c/MANPATW.CFG"));
+        EXPECT_EQ(fs::read_symlink(temp_ / "c/MANPATW.CFG"), c.link);
+        EXPECT_EQ(test::ReadBytes(c.target), std::string("C:\\L\r\nC:\\C\r\nC:\\C\\data\r\n") +
+                                                 (existing ? "shared line" : "") + "\r\nC:\\T\r\nD:\r\nADO-ACCESS\r\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(c.target.c_str(), &st), 0);
+        if (existing) {
+            EXPECT_EQ(st.st_mode & 0777, 0640u);
+        }
+        EXPECT_EQ(test::CountLeftovers(temp_ / "shared"), 0);
+        EXPECT_EQ(test::CountLeftovers(temp_ / "shared/deeper"), 0);
+    }
+}
+
+// A pipe or a device in place of the configuration is refused with an error naming the file, at
+// once: reading it would wait for a writer for ever or fill memory without end.
+TEST_F(WorkstationConfigTest, PipesAndDevicesAreRefusedWithoutBeingRead) {
+    const std::string path = temp_ / "c/MANPATW.CFG";
+    const std::function<void()> makers[] = {
+        [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+        [&] { fs::create_symlink("/dev/zero", path); },
+        [&] { fs::create_symlink("/dev/null", path); },
+    };
+    for (const auto& make : makers) {
+        fs::remove(path);
+        make();
+        WorkstationConfig config;
+        try {
+            ReadWorkstationConfig(drives_, codePage_, config);
+            ADD_FAILURE() << "read a configuration that is no regular file";
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.Number(), err::kPathFileAccess);
+            EXPECT_NE(e.Description().find(path), std::string::npos) << e.Description();
+            EXPECT_NE(e.Description().find("not a regular file"), std::string::npos) << e.Description();
+        }
+    }
 }
 
 TEST_F(WorkstationConfigTest, RewriteWithoutAnExistingFileWritesAnEmptyLineFour) {

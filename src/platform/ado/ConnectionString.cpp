@@ -1,5 +1,8 @@
 #include "platform/ado/ConnectionString.h"
 
+#include "platform/ComError.h"
+#include "platform/ErrorNumbers.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -20,49 +23,75 @@ bool SameKey(std::string_view a, std::string_view b) {
            });
 }
 
+// One "Key=Value" part of a connection text: where its value lies in the text and what it reads as.
+struct PartSpan {
+    std::string key;          // trimmed; for a part without '=', the bare text
+    bool hasValue = false;
+    size_t valueBegin = 0;    // the value as written, quotes included
+    size_t valueEnd = 0;
+    std::string value;        // as read: trimmed, or unquoted with doubled quotes made single
+    bool unterminated = false;
+    size_t end = 0;           // the ';' that ends the part, or the end of the text
+};
+
+PartSpan ScanPart(std::string_view text, size_t i) {
+    PartSpan part;
+    size_t keyEnd = i;
+    while (keyEnd < text.size() && text[keyEnd] != '=' && text[keyEnd] != ';') ++keyEnd;
+    part.key = Trim(text.substr(i, keyEnd - i));
+    if (keyEnd >= text.size() || text[keyEnd] == ';') {
+        part.end = keyEnd;
+        return part;
+    }
+    part.hasValue = true;
+    size_t v = keyEnd + 1;
+    while (v < text.size() && (text[v] == ' ' || text[v] == '\t')) ++v;
+    part.valueBegin = v;
+    if (v < text.size() && (text[v] == '"' || text[v] == '\'')) {
+        // A quoted value; the quote character doubled stands for itself.
+        const char quote = text[v++];
+        part.unterminated = true;
+        while (v < text.size()) {
+            if (text[v] == quote) {
+                if (v + 1 < text.size() && text[v + 1] == quote) {
+                    part.value += quote;
+                    v += 2;
+                    continue;
+                }
+                ++v;
+                part.unterminated = false;
+                break;
+            }
+            part.value += text[v++];
+        }
+        part.valueEnd = v;
+        while (v < text.size() && text[v] != ';') ++v;
+    } else {
+        size_t end = v;
+        while (end < text.size() && text[end] != ';') ++end;
+        part.value = Trim(text.substr(v, end - v));
+        part.valueEnd = end;
+        v = end;
+    }
+    part.end = v;
+    return part;
+}
+
 }  // namespace
 
 ConnectionString ConnectionString::Parse(std::string_view text) {
     ConnectionString result;
-    size_t i = 0;
-    while (i < text.size()) {
-        // Key up to '=' or ';'.
-        size_t keyEnd = i;
-        while (keyEnd < text.size() && text[keyEnd] != '=' && text[keyEnd] != ';') ++keyEnd;
-        if (keyEnd >= text.size() || text[keyEnd] == ';') {
-            std::string bare = Trim(text.substr(i, keyEnd - i));
-            if (!bare.empty()) result.bare_.push_back(bare);
-            i = keyEnd + 1;
-            continue;
+    for (size_t i = 0; i < text.size();) {
+        const PartSpan part = ScanPart(text, i);
+        if (part.unterminated)
+            throw ComError(err::kInvalidArg, "Syntax error in the connection string: the quoted value of '" + part.key +
+                                                 "' is not closed.");
+        if (!part.hasValue) {
+            if (!part.key.empty()) result.bare_.push_back(part.key);
+        } else if (!part.key.empty()) {
+            result.Set(part.key, part.value);
         }
-        std::string key = Trim(text.substr(i, keyEnd - i));
-        size_t v = keyEnd + 1;
-        while (v < text.size() && (text[v] == ' ' || text[v] == '\t')) ++v;
-        std::string value;
-        if (v < text.size() && (text[v] == '"' || text[v] == '\'')) {
-            // A quoted value; the quote character doubled stands for itself.
-            char quote = text[v++];
-            while (v < text.size()) {
-                if (text[v] == quote) {
-                    if (v + 1 < text.size() && text[v + 1] == quote) {
-                        value += quote;
-                        v += 2;
-                        continue;
-                    }
-                    ++v;
-                    break;
-                }
-                value += text[v++];
-            }
-            while (v < text.size() && text[v] != ';') ++v;
-        } else {
-            size_t end = v;
-            while (end < text.size() && text[end] != ';') ++end;
-            value = Trim(text.substr(v, end - v));
-            v = end;
-        }
-        if (!key.empty()) result.Set(key, value);
-        i = v + 1;
+        i = part.end + 1;
     }
     return result;
 }
@@ -106,8 +135,40 @@ bool IsSecretKey(std::string_view key) {
 std::string ConnectionString::ToSafeText() const {
     std::string text;
     for (const auto& bare : bare_) text += bare + ";";
-    for (const auto& [k, v] : items_) text += k + "=" + (IsSecretKey(k) ? std::string("****") : v) + ";";
+    for (const auto& [k, v] : items_)
+        text += k + "=" + (IsSecretKey(k) ? std::string("****") : QuoteConnectionValue(v)) + ";";
     return text;
+}
+
+std::string QuoteConnectionValue(std::string_view value) {
+    const bool plain = value.find(';') == std::string_view::npos && Trim(value).size() == value.size() &&
+                       (value.empty() || (value.front() != '"' && value.front() != '\''));
+    if (plain) return std::string(value);
+    std::string quoted = "\"";
+    for (const char c : value) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string DataSourceConnection(std::string_view path) { return "Data Source=" + QuoteConnectionValue(path); }
+
+std::string MaskConnectionSecrets(std::string_view text) {
+    std::string masked;
+    size_t copied = 0;
+    for (size_t i = 0; i < text.size();) {
+        const PartSpan part = ScanPart(text, i);
+        if (part.hasValue && (IsSecretKey(part.key) || part.unterminated) && part.valueEnd > part.valueBegin) {
+            masked += text.substr(copied, part.valueBegin - copied);
+            masked += "****";
+            copied = part.unterminated ? text.size() : part.valueEnd;
+        }
+        if (part.unterminated) break;
+        i = part.end + 1;
+    }
+    if (copied < text.size()) masked += text.substr(copied);
+    return masked;
 }
 
 }  // namespace cv::ado

@@ -9,11 +9,14 @@
 namespace cv::ado {
 
 // "Key=Value;Key=Value" text as ADO writes connection strings. Keys are matched without regard to
-// case and surrounding blanks; a value may be quoted with ' or " to hold ';'. A part without '='
-// is kept with an empty key (a bare provider name or file path).
+// case and surrounding blanks; a value may be quoted with ' or " to hold ';', the quote character
+// doubled standing for itself. A part without '=' is kept with an empty key (a bare provider name or
+// file path).
 class ConnectionString {
 public:
     ConnectionString() = default;
+    // A quote that is never closed raises ComError naming the key (never the value, which may be a
+    // password): read on, it would swallow every later property into the value.
     static ConnectionString Parse(std::string_view text);
 
     std::optional<std::string> Get(std::string_view key) const;
@@ -37,6 +40,19 @@ private:
     std::vector<std::pair<std::string, std::string>> items_;
     std::vector<std::string> bare_;
 };
+
+// The value as it must be written after "Key=" so that Parse reads back exactly this text as one
+// value, whatever it holds (';', either quote, blanks at its ends): plain when it needs nothing,
+// else in double quotes with any double quote doubled. Every connection string built from a value
+// goes through here.
+std::string QuoteConnectionValue(std::string_view value);
+
+// "Data Source=<path>" with the path quoted as above: a path holding ';' or '=' stays one path.
+std::string DataSourceConnection(std::string_view path);
+
+// The connection text with the value of every secret key replaced by "****", everything else as it
+// was written. A value whose quote is never closed is masked to the end of the text.
+std::string MaskConnectionSecrets(std::string_view text);
 
 // True for keys whose value is a secret ("Password", "Pwd", "Jet OLEDB:Database Password", ...).
 bool IsSecretKey(std::string_view key);

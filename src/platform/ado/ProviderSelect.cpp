@@ -8,6 +8,7 @@
 #include "platform/ado/mdb/MdbFactory.h"
 #include "platform/ado/odbc/OdbcFactory.h"
 #include "platform/ado/sqlite/SqliteFactory.h"
+#include "platform/os/FileSystem.h"
 
 namespace cv::ado {
 
@@ -18,6 +19,9 @@ bool StartsWith(std::string_view text, std::string_view opening) { return text.s
 // Which engine reads a Jet provider's file: decided by its first bytes, not its name.
 EngineKind JetFileEngine(const engine::OpenRequest& request) {
     const std::string shown = request.dataSource.empty() ? request.hostPath : request.dataSource;
+    // Opening a pipe would wait for a writer, a device never ends: only a regular file is a database.
+    if (KindOf(request.hostPath) == FileKind::Other)
+        throw ProviderFailure(err::kFail, "'" + shown + "' is not a database file (a pipe or a device).");
     std::ifstream in(request.hostPath, std::ios::binary);
     if (!in) throw ProviderFailure(err::kFail, "Could not find file '" + shown + "'.");
     char head[32] = {};

@@ -1,5 +1,8 @@
 #include "platform/os/CommandLine.h"
 
+#include "platform/ComError.h"
+#include "platform/ErrorNumbers.h"
+
 namespace cv {
 
 namespace {
@@ -60,6 +63,12 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
         args.push_back(std::move(arg));
     }
     return args;
+}
+
+std::string QuoteProgramName(std::string_view programPath) {
+    if (programPath.find('"') != std::string_view::npos)
+        throw ComError(err::kBadFileNameOrNumber, "Bad file name or number: a program name holds a double quote");
+    return "\"" + std::string(programPath) + "\"";
 }
 
 }  // namespace cv

@@ -15,4 +15,9 @@ namespace cv {
 //    backslashes not before a quote are kept as they are.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
+// A program path written as the start of a command line: in double quotes, so that a folder with a
+// blank in its name ("C:\Program Files\...") stays one program name. Windows names cannot hold a
+// double quote; one found here raises ComError 52.
+std::string QuoteProgramName(std::string_view programPath);
+
 }  // namespace cv

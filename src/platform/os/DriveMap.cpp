@@ -1,5 +1,7 @@
 #include "platform/os/DriveMap.h"
 
+#include "platform/ComError.h"
+#include "platform/ErrorNumbers.h"
 #include "platform/TextCase.h"
 
 #include <dirent.h>
@@ -124,13 +126,20 @@ std::string DriveMap::DriveFolder(char letter) const {
 }
 
 std::string DriveMap::ToHost(std::string_view windowsPath) const {
-    if (!windowsPath.empty() && windowsPath.front() == '/' &&
-        !(windowsPath.size() > 1 && windowsPath[1] == '/'))
-        return std::string(windowsPath);
+    // A NUL would cut the path where the system reads it, naming another file than the one meant.
+    if (windowsPath.find('\0') != std::string_view::npos)
+        throw ComError(err::kBadFileNameOrNumber, "Bad file name or number: the path holds a NUL character");
+    // No path names no file; the current folder would be a guess.
+    if (windowsPath.empty()) return {};
 
     std::string base;
     std::string_view rest;
-    if (windowsPath.size() >= 2 && (windowsPath[0] == '\\' || windowsPath[0] == '/') &&
+    if (windowsPath.front() == '/' && !(windowsPath.size() > 1 && windowsPath[1] == '/')) {
+        // A host path, split at either separator like any other: a configuration may join a host
+        // folder and "\name".
+        base = "/";
+        rest = windowsPath.substr(1);
+    } else if (windowsPath.size() >= 2 && (windowsPath[0] == '\\' || windowsPath[0] == '/') &&
         (windowsPath[1] == '\\' || windowsPath[1] == '/')) {
         base = uncRoot_;
         rest = windowsPath.substr(2);

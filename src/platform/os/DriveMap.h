@@ -12,7 +12,9 @@ namespace cv {
 //    default folder (<default root>/x); Z: maps to / unless set;
 //  - \\server\share\... maps under the UNC root (CV_UNC_ROOT, default a per-user folder);
 //  - each existing component is looked up without regard to case; new components keep their case.
-// A path that already is a host path (starts with '/') is taken as it is. A drive whose folder does
+// A path that already is a host path (starts with '/') is taken from the root; like every other path
+// it is split at both '\' and '/'. An empty path maps to an empty host path (which names no file, so
+// nothing is read or created in the current folder); a path holding a NUL raises ComError 52. A drive whose folder does
 // not exist behaves as a drive that is not there: its files are not found and cannot be created.
 class DriveMap {
 public:

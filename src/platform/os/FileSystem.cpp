@@ -112,9 +112,26 @@ void CreateFolder(const std::string& hostPath) {
     throw OsError(e, hostPath);
 }
 
-std::string ReadFileBytes(const std::string& hostPath) {
-    UniqueFd fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+FileKind KindOf(const std::string& hostPath) {
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0) return FileKind::Missing;
+    if (S_ISREG(st.st_mode)) return FileKind::Regular;
+    return S_ISDIR(st.st_mode) ? FileKind::Folder : FileKind::Other;
+}
+
+std::string ReadFileBytes(const std::string& hostPath, int64_t maxBytes) {
+    // Non-blocking, so that opening a pipe nobody writes to returns at once and is refused below.
+    UniqueFd fd(::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) throw OsError(errno, hostPath);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) throw OsError(errno, hostPath);
+    if (!S_ISREG(st.st_mode))
+        throw ComError(err::kPathFileAccess, "Path/File access error: " + hostPath + " is not a regular file");
+    const auto tooLong = [&] {
+        return ComError(err::kPathFileAccess, "Path/File access error: " + hostPath + " is longer than " +
+                                                  std::to_string(maxBytes) + " bytes");
+    };
+    if (st.st_size > maxBytes) throw tooLong();
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -125,6 +142,8 @@ std::string ReadFileBytes(const std::string& hostPath) {
         }
         if (n == 0) break;
         bytes.append(buffer, static_cast<size_t>(n));
+        // A file that grows while it is read is held to the same limit.
+        if (static_cast<int64_t>(bytes.size()) > maxBytes) throw tooLong();
     }
     return bytes;
 }

@@ -30,6 +30,11 @@ uint32_t GetAttributes(const std::string& hostPath);
 void SetReadOnly(const std::string& hostPath, bool readOnly);
 
 bool IsDirectory(const std::string& hostPath);
+
+// What a path names, following symbolic links. Only a regular file is ever read as data: a pipe or a
+// device would block or never end.
+enum class FileKind { Missing, Regular, Folder, Other };
+FileKind KindOf(const std::string& hostPath);
 bool PathExists(const std::string& hostPath);
 
 // The names in the folder of hostPattern that match its last component, without regard to case;
@@ -41,7 +46,11 @@ std::vector<std::string> ListDirectory(const std::string& hostPattern, uint32_t 
 // Creates one folder. An existing entry raises ComError 75, a missing parent ComError 76.
 void CreateFolder(const std::string& hostPath);
 
-// The whole content of a file, as bytes.
-std::string ReadFileBytes(const std::string& hostPath);
+// The largest file read whole into memory; the program's own text files are a few kilobytes.
+inline constexpr int64_t kMaxWholeFileBytes = 16 * 1024 * 1024;
+
+// The whole content of a file, as bytes. Anything but a regular file (a pipe, a device, a folder)
+// raises ComError 75 without being read, and so does a file longer than maxBytes.
+std::string ReadFileBytes(const std::string& hostPath, int64_t maxBytes = kMaxWholeFileBytes);
 
 }  // namespace cv

@@ -13,6 +13,9 @@ namespace cv {
 
 namespace {
 
+// Either separator: a folder joined from a host path ("/srv/corvana") and "\\name" holds both.
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
 bool IsDriveOnly(std::string_view prefix) {
     return prefix.size() == 2 && prefix[1] == ':' && std::isalpha(static_cast<unsigned char>(prefix[0]));
 }
@@ -44,12 +47,12 @@ void IsFilePresent(std::string_view path, int16_t& present, const DriveMap& driv
 
 void CreatePath(std::string_view filePath, const DriveMap& drives, Ui& ui) {
     const std::string_view path = TrimSpaces(filePath);
-    const bool network = path.size() >= 4 && path.substr(0, 2) == "\\\\";
+    const bool network = path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]);
     int handled = 0;
     std::string_view prefix;
     try {
         for (size_t j = 2; j < path.size(); ++j) {
-            if (path[j] != '\\') continue;
+            if (!IsSeparator(path[j])) continue;
             if (network && handled < 2) {
                 ++handled;
                 continue;
@@ -66,7 +69,7 @@ void CreatePath(std::string_view filePath, const DriveMap& drives, Ui& ui) {
 }
 
 void SplitPath(std::string_view path, std::string& folder, std::string& fileName) {
-    const auto slash = path.rfind('\\');
+    const auto slash = path.find_last_of("\\/");
     if (slash == std::string_view::npos) return;
     fileName = UpperCase(path.substr(slash + 1));
     folder = UpperCase(path.substr(0, slash));

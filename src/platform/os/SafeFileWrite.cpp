@@ -45,6 +45,37 @@ void CheckReplaceable(const std::string& hostPath) {
     if ((st.st_mode & S_IWUSR) == 0) throw ComError(err::kPermissionDenied, "Permission denied: " + hostPath);
 }
 
+// The file a path leads to through any symbolic links, so that replacing it keeps the links (a
+// configuration shared by linking to one file stays shared). A link to a file not there yet leads to
+// the name it holds. A path that is no link is returned unchanged.
+std::string LinkTarget(const std::string& hostPath) {
+    std::string path = hostPath;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) throw OsError(errno, hostPath);
+        target.resize(static_cast<size_t>(n));
+        path = target.starts_with('/') ? target : FolderOf(path) + "/" + target;
+    }
+    throw OsError(ELOOP, hostPath);
+}
+
+// Writes bytes into the file itself: used only where a replacement could not keep the file's owner.
+void RewriteInPlace(const std::string& hostPath, std::string_view bytes, mode_t mode) {
+    UniqueFd fd(::open(hostPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) throw OsError(errno, hostPath);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) throw OsError(errno, hostPath);
+    if (!S_ISREG(st.st_mode)) throw ComError(err::kPathFileAccess, "Path/File access error: " + hostPath);
+    WriteAll(fd.Get(), bytes, hostPath);
+    if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.Get()) != 0)
+        throw OsError(errno, hostPath);
+    ::fchmod(fd.Get(), mode);
+    if (!fd.Close()) throw OsError(errno, hostPath);
+}
+
 // A temporary file beside the destination, removed again unless Commit renamed it into place.
 class TemporarySibling {
 public:
@@ -85,12 +116,33 @@ private:
 
 }  // namespace
 
-void ReplaceFileContents(const std::string& hostPath, std::string_view bytes) {
-    CheckReplaceable(hostPath);
-    TemporarySibling temp(hostPath);
-    WriteAll(temp.Fd(), bytes, hostPath);
+void ReplaceFileContents(const std::string& hostPath, std::string_view bytes, FileAccess access) {
+    const std::string target = LinkTarget(hostPath);
+    CheckReplaceable(target);
     struct stat st {};
-    if (::stat(hostPath.c_str(), &st) == 0) ::fchmod(temp.Fd(), st.st_mode & 07777);
+    const bool existing = ::stat(target.c_str(), &st) == 0;
+    const auto modeFor = [access](mode_t mode) {
+        return access == FileAccess::OwnerOnly ? mode & ~mode_t{S_IRWXG | S_IRWXO} : mode;
+    };
+    if (existing && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+        // The new file would belong to us; keep the existing owner by giving it to the copy, or,
+        // where that is not allowed, by writing into the file itself.
+        TemporarySibling temp(target);
+        if (::fchown(temp.Fd(), st.st_uid, st.st_gid) == 0) {
+            WriteAll(temp.Fd(), bytes, target);
+            ::fchmod(temp.Fd(), modeFor(st.st_mode & 07777));
+            temp.Commit();
+            return;
+        }
+        RewriteInPlace(target, bytes, modeFor(st.st_mode & 07777));
+        return;
+    }
+    TemporarySibling temp(target);
+    WriteAll(temp.Fd(), bytes, target);
+    if (existing)
+        ::fchmod(temp.Fd(), modeFor(st.st_mode & 07777));
+    else if (access == FileAccess::OwnerOnly)
+        ::fchmod(temp.Fd(), 0600);
     temp.Commit();
 }
 

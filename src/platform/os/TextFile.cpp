@@ -5,13 +5,14 @@
 
 namespace cv {
 
-void WriteTextLines(const std::string& hostPath, const std::vector<std::string>& lines, const CodePage& codePage) {
+void WriteTextLines(const std::string& hostPath, const std::vector<std::string>& lines, const CodePage& codePage,
+                    FileAccess access) {
     std::string text;
     for (const auto& line : lines) {
         text += line;
         text += "\r\n";
     }
-    ReplaceFileContents(hostPath, codePage.FromUtf8(text, hostPath));
+    ReplaceFileContents(hostPath, codePage.FromUtf8(text, hostPath), access);
 }
 
 void AppendTextLine(const std::string& hostPath, const std::string& line, const CodePage& codePage) {

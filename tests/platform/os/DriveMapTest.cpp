@@ -1,5 +1,7 @@
 #include "platform/os/DriveMap.h"
 
+#include "platform/ComError.h"
+#include "platform/ErrorNumbers.h"
 #include "platform/os/OsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,36 @@ TEST_F(DriveMapTest, UnmappedLettersUncPathsAndHostPaths) {
     EXPECT_EQ(map_.ToHost("Z:\\usr\\BIN"), "/usr/bin");
     EXPECT_EQ(map_.ToHost("\\\\Server\\Share\\x.mdb"), temp_ / "unc/Server/Share/x.mdb");
     EXPECT_EQ(map_.ToHost("/already/a/host/path"), "/already/a/host/path");
+}
+
+// Host paths are split like any other path: a configuration that joins a host folder with
+// "\\name" names a file in that folder, never a file with a backslash in its name.
+TEST_F(DriveMapTest, HostPathsAreSplitAtBothSeparators) {
+    const std::string c = temp_ / "c";
+    const struct {
+        std::string path;
+        std::string host;
+    } cases[] = {
+        {c + "\\Corvana\\Central\\data\\TALDB.MDB", c + "/Corvana/Central/data/taldb.mdb"},
+        {c + "/Corvana\\Central/data\\new.dat", c + "/Corvana/Central/data/new.dat"},
+        {c + "\\Corvana\\Local\\LASTUSER.DAT", c + "/Corvana/Local/LASTUSER.DAT"},
+        {"C:/Corvana/Central\\data/TALDB.MDB", c + "/Corvana/Central/data/taldb.mdb"},
+        {c + "/Corvana/Central/data/taldb.mdb", c + "/Corvana/Central/data/taldb.mdb"},
+    };
+    for (const auto& x : cases) EXPECT_EQ(map_.ToHost(x.path), x.host) << x.path;
+}
+
+TEST_F(DriveMapTest, EmptyAndNulPathsNameNoFile) {
+    EXPECT_EQ(map_.ToHost(""), "");
+    for (const std::string& path : {std::string("C:\\Corvana") + '\0' + "\\x.dat", std::string("/tmp/a") + '\0' + "b",
+                                    std::string(1, '\0')}) {
+        try {
+            map_.ToHost(path);
+            ADD_FAILURE() << "mapped a path holding a NUL";
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.Number(), err::kBadFileNameOrNumber);
+        }
+    }
 }
 
 TEST_F(DriveMapTest, ToWindowsPrefersTheDeepestDriveAndFallsBackToZ) {

@@ -1,3 +1,5 @@
+#include "platform/ComError.h"
+#include "platform/os/CommandLine.h"
 #include "platform/os/OsTestSupport.h"
 #include "platform/os/Process.h"
 #include "platform/os/RunAndWait.h"
@@ -8,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 
 namespace cv {
 
@@ -63,6 +66,24 @@ TEST(RunAndWait, WaitsForTheEndYieldingWithoutSpinning) {
     EXPECT_GT(ui.DoEventsCount(), 4) << "the window keeps repainting while it waits";
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
     EXPECT_LT(ui.DoEventsCount(), ms / 5) << "polls with a sleep, not in a tight loop";
+}
+
+// The configuration program is started by its path alone; a program folder with blanks (or other
+// characters a command line treats specially) must still name that one program.
+TEST(RunAndWait, AQuotedProgramPathInAFolderWithBlanksIsStarted) {
+    for (const char* folder : {"Program Files", "Corvana  Two  Blanks", "A&B (x86)", "tab\tin name"}) {
+        SCOPED_TRACE(folder);
+        test::TempFolder temp;
+        DriveMap drives(temp / "drives", temp / "unc");
+        drives.MapDrive('C', temp.Path());
+        const std::string program = temp / (std::string(folder) + "/Plimset.Exe");
+        test::WriteBytes(program, "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n");
+        ::chmod(program.c_str(), 0755);
+        ScriptedUi ui;
+        RunAndWait(QuoteProgramName("C:\\" + std::string(folder) + "\\Plimset.Exe"), drives, ui);
+        EXPECT_TRUE(std::filesystem::exists(temp / (std::string(folder) + "/ran")));
+    }
+    EXPECT_THROW(QuoteProgramName("C:\\a\"b\\Plimset.Exe"), ComError);
 }
 
 }  // namespace

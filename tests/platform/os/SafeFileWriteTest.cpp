@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -64,6 +65,35 @@ TEST(ReplaceFileContents, ReplacesWholeAndKeepsThePermissions) {
     struct stat st {};
     ::stat((temp / "cfg").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0604u);
+    EXPECT_EQ(test::CountLeftovers(temp.Path()), 0);
+}
+
+// A file of another user (a shared configuration, rewritten by an administrator) keeps its owner and
+// group; OwnerOnly takes every permission from group and others, on a new file and on an old one.
+TEST(ReplaceFileContents, KeepsTheOwnerAndNarrowsTheModeForSecrets) {
+    test::TempFolder temp;
+    test::WriteBytes(temp / "shared.cfg", "old");
+    ::chmod((temp / "shared.cfg").c_str(), 0664);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((temp / "shared.cfg").c_str(), 4321, 4322), 0);
+    }
+    ReplaceFileContents(temp / "shared.cfg", "new");
+    struct stat st {};
+    ASSERT_EQ(::stat((temp / "shared.cfg").c_str(), &st), 0);
+    EXPECT_EQ(test::ReadBytes(temp / "shared.cfg"), "new");
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+    }
+
+    ReplaceFileContents(temp / "shared.cfg", "secret", FileAccess::OwnerOnly);
+    ASSERT_EQ(::stat((temp / "shared.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ReplaceFileContents(temp / "new.cfg", "secret", FileAccess::OwnerOnly);
+    ASSERT_EQ(::stat((temp / "new.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(test::CountLeftovers(temp.Path()), 0);
 }
 

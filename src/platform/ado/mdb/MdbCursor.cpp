@@ -21,9 +21,10 @@ bool MdbCursor::Fetch() {
     if (!mdb_fetch_row(table_.get())) {
         finished_ = true;
         values_.clear();
-        CheckScanReachedEnd(file_.Handle(), *table_, file_.Shown());
+        watch_.AtEnd(file_.Handle(), *table_, file_.Shown());
         return false;
     }
+    watch_.AfterRow(file_.Handle(), *table_, file_.Shown());
     ReadCurrentRow();
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/ado/engine/Cursor.h"
 #include "platform/ado/mdb/MdbFile.h"
+#include "platform/ado/mdb/MdbRow.h"
 
 namespace cv::ado::mdb {
 
@@ -41,6 +42,7 @@ private:
     std::vector<MdbField> fields_;
     std::vector<Variant> values_;
     std::vector<bool> wanted_;  // empty: every column
+    ScanWatch watch_;
     bool started_ = false;
     bool finished_ = false;
 };

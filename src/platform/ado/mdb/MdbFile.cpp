@@ -39,6 +39,8 @@ Header ReadHeader(const std::string& hostPath, const std::string& shown) {
     struct stat info {};
     if (::stat(hostPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || ::access(hostPath.c_str(), R_OK) != 0)
         ThrowMdb(MdbFailure::CannotOpen, shown);
+    // A pipe would block the read below, a device never end: neither is a database.
+    if (!S_ISREG(info.st_mode)) ThrowMdb(MdbFailure::NotJetFile, shown);
     std::ifstream in(hostPath, std::ios::binary);
     std::string page(MDB_PGSIZE, '\0');
     in.read(page.data(), static_cast<std::streamsize>(page.size()));

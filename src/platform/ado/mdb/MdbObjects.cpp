@@ -164,8 +164,10 @@ void ReadTableCatalogue(MdbHandle* mdb, uint64_t pageCount, const std::string& s
     std::vector<MdbField> fields;
     std::vector<Variant> values;
     mdb_rewind_table(table.get());
+    ScanWatch watch;
     for (uint64_t rows = 0; mdb_fetch_row(table.get()); ++rows) {
         if (rows >= maxRows) ThrowMdb(MdbFailure::Damaged, shown, "the catalogue does not end");
+        watch.AfterRow(mdb, *table, shown);
         ReadScannedRow(mdb, *table, fields, shown, values);
         if (IntegerOf(values[*type]) != MDB_TABLE) continue;
         auto* entry = static_cast<MdbCatalogEntry*>(g_malloc0(sizeof(MdbCatalogEntry)));
@@ -185,7 +187,7 @@ void ReadTableCatalogue(MdbHandle* mdb, uint64_t pageCount, const std::string& s
             ThrowMdb(MdbFailure::Damaged, shown, "the properties of '" + objectName + "'");
         entry->props = mdb_kkd_to_props(mdb, block.data(), block.size());
     }
-    CheckScanReachedEnd(mdb, *table, shown);
+    watch.AtEnd(mdb, *table, shown);
 }
 
 }  // namespace cv::ado::mdb

@@ -3,12 +3,16 @@
 #include "platform/ado/mdb/MdbErrors.h"
 #include "platform/ado/mdb/MdbValues.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace cv::ado::mdb {
 
 namespace {
 
 // The row offset in a page's row table carries flags in its top bits.
 constexpr int kRowOffsetMask = 0x1fff;
+constexpr int kDeletedRow = 0x4000;
 
 // A page map opens with its kind: a bitmap of pages from a first page (a 4-byte page number, then
 // the bits), or a list of 4-byte numbers of pages that each hold such a bitmap.
@@ -17,6 +21,8 @@ constexpr unsigned char kPagedMap = 1;
 constexpr size_t kInlineMapHeader = 5;
 constexpr size_t kPagedMapHeader = 4;  // each map page: a 4-byte header, then its bitmap
 constexpr unsigned char kDefinitionPage = 0x02;
+constexpr unsigned char kDataPage = 0x01;
+constexpr size_t kDataPageOwnerOffset = 4;  // a data page names its table's definition page here
 
 uint32_t Read32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -32,6 +38,29 @@ bool NamesPagePastEnd(const unsigned char* bitmap, size_t bytes, uint64_t firstP
             if ((bitmap[i] >> bit & 1) && firstPage + i * 8 + static_cast<uint64_t>(bit) >= pageCount) return true;
     }
     return false;
+}
+
+// "row 3 on page 18 of table 'Orders'": where a damaged row lies.
+std::string RowPlace(const MdbTableDef& table, int row) {
+    return "row " + std::to_string(row) + " on page " + std::to_string(table.cur_phys_pg) + " of table '" +
+           std::string(table.name) + "'";
+}
+
+uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// Rows from..to-1 of a data page (to past the page's row count: to its end) that the scan passed
+// over. Only a deleted row may be passed over; any other is a row libmdb could not find or crack.
+void CheckRowsPassedOver(MdbHandle* mdb, const MdbTableDef& table, const unsigned char* page, uint32_t pageNumber,
+                         int from, int to, const std::string& shown) {
+    const size_t countOffset = mdb->fmt->row_count_offset;
+    const int rows = Read16(page + countOffset);
+    for (int row = from; row < std::min(to, rows); ++row) {
+        const size_t at = countOffset + 2 + 2 * static_cast<size_t>(row);
+        if (at + 2 > static_cast<size_t>(mdb->fmt->pg_size) || (Read16(page + at) & kDeletedRow) == 0)
+            ThrowMdb(MdbFailure::Damaged, shown,
+                     "row " + std::to_string(row) + " on page " + std::to_string(pageNumber) + " of table '" +
+                         std::string(table.name) + "' cannot be read");
+    }
 }
 
 }  // namespace
@@ -82,12 +111,13 @@ void ReadScannedRow(MdbHandle* mdb, MdbTableDef& table, std::vector<MdbField>& f
     const int row = static_cast<int>(table.cur_row) - 1;
     int start = 0;
     size_t size = 0;
-    if (row < 0 || mdb_find_row(mdb, row, &start, &size) != 0) ThrowMdb(MdbFailure::Damaged, shown, "a row cannot be found");
+    if (row < 0 || mdb_find_row(mdb, row, &start, &size) != 0)
+        ThrowMdb(MdbFailure::Damaged, shown, RowPlace(table, row) + " cannot be found");
     start &= kRowOffsetMask;
     if (static_cast<size_t>(start) + size > static_cast<size_t>(mdb->fmt->pg_size))
-        ThrowMdb(MdbFailure::Damaged, shown, "a row runs past its page");
+        ThrowMdb(MdbFailure::Damaged, shown, RowPlace(table, row) + " runs past its page");
     const int cracked = mdb_crack_row(&table, start, size, fields.data());
-    if (cracked < 0) ThrowMdb(MdbFailure::Damaged, shown, "a row cannot be read");
+    if (cracked < 0) ThrowMdb(MdbFailure::Damaged, shown, RowPlace(table, row) + " cannot be read");
     values.clear();
     values.reserve(table.num_cols);
     const auto* page = mdb->pg_buf;
@@ -102,9 +132,58 @@ void ReadScannedRow(MdbHandle* mdb, MdbTableDef& table, std::vector<MdbField>& f
             const auto* value = static_cast<const unsigned char*>(field.value);
             if (field.siz < 0 || !value || value < page ||
                 value + field.siz > page + static_cast<size_t>(mdb->fmt->pg_size))
-                ThrowMdb(MdbFailure::Damaged, shown, "a value of column '" + std::string(column->name) + "'");
+                ThrowMdb(MdbFailure::Damaged, shown,
+                         "column '" + std::string(column->name) + "' of " + RowPlace(table, row));
         }
         values.push_back(ReadFieldValue(mdb, *column, field, shown));
+    }
+}
+
+void ScanWatch::AfterRow(MdbHandle* mdb, MdbTableDef& table, const std::string& shown) {
+    const auto page = static_cast<uint32_t>(table.cur_phys_pg);
+    const int row = static_cast<int>(table.cur_row) - 1;
+    if (page != page_) {
+        if (page_ != 0 && row_ + 1 < rows_) ReadAgainAndCheckRows(mdb, table, page_, row_ + 1, shown);
+        PagesPassedOver(mdb, table, page_, page, shown);
+        CheckRowsPassedOver(mdb, table, mdb->pg_buf, page, 0, row, shown);
+        page_ = page;
+        rows_ = Read16(mdb->pg_buf + mdb->fmt->row_count_offset);
+    } else {
+        CheckRowsPassedOver(mdb, table, mdb->pg_buf, page, row_ + 1, row, shown);
+    }
+    row_ = row;
+}
+
+void ScanWatch::AtEnd(MdbHandle* mdb, MdbTableDef& table, const std::string& shown) {
+    if (page_ != 0 && row_ + 1 < rows_) ReadAgainAndCheckRows(mdb, table, page_, row_ + 1, shown);
+    PagesPassedOver(mdb, table, page_, 0, shown);
+    CheckScanReachedEnd(mdb, table, shown);
+}
+
+void ScanWatch::ReadAgainAndCheckRows(MdbHandle* mdb, MdbTableDef& table, uint32_t page, int from,
+                                      const std::string& shown) {
+    if (mdb_read_alt_pg(mdb, page) != mdb->fmt->pg_size)
+        ThrowMdb(MdbFailure::Damaged, shown,
+                 "page " + std::to_string(page) + " of table '" + std::string(table.name) + "' cannot be read");
+    CheckRowsPassedOver(mdb, table, mdb->alt_pg_buf, page, from, INT_MAX, shown);
+}
+
+void ScanWatch::PagesPassedOver(MdbHandle* mdb, MdbTableDef& table, uint32_t after, uint32_t before,
+                                const std::string& shown) {
+    if (!table.usage_map || !table.entry) return;
+    const auto owner = static_cast<uint32_t>(table.entry->table_pg);
+    const auto mapSize = static_cast<unsigned int>(table.map_sz);
+    for (gint32 next = mdb_map_find_next(mdb, table.usage_map, mapSize, after);
+         next > 0 && (before == 0 || static_cast<uint32_t>(next) < before);
+         next = mdb_map_find_next(mdb, table.usage_map, mapSize, static_cast<uint32_t>(next))) {
+        const auto page = static_cast<uint32_t>(next);
+        const bool read = mdb_read_alt_pg(mdb, page) == mdb->fmt->pg_size;
+        if (!read || mdb->alt_pg_buf[0] != kDataPage || Read32(mdb->alt_pg_buf + kDataPageOwnerOffset) != owner)
+            ThrowMdb(MdbFailure::Damaged, shown,
+                     "page " + std::to_string(page) + " of table '" + std::string(table.name) + "' " +
+                         (read ? "does not belong to it" : "cannot be read"));
+        // A page of the table that gave no row may only hold deleted ones.
+        CheckRowsPassedOver(mdb, table, mdb->alt_pg_buf, page, 0, INT_MAX, shown);
     }
 }
 

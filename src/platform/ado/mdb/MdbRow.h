@@ -29,6 +29,29 @@ void CheckPageMap(MdbHandle* mdb, const MdbTableDef& table, uint64_t pageCount, 
 void ReadScannedRow(MdbHandle* mdb, MdbTableDef& table, std::vector<MdbField>& fields, const std::string& shown,
                     std::vector<Variant>& values, const std::vector<bool>& wanted = {});
 
+// Follows libmdb's row scan (mdb_fetch_row) of one table and checks what it passed over. libmdb
+// passes over, with at most a warning on stderr, a page of the table's page map that is not a data
+// page of the table (overwritten, or one byte of its header flipped) and a row it cannot find or
+// crack, and with them their rows. Only deleted rows may be passed over; anything else raises the
+// damaged-file error naming shown, the table and the page. Uses the handle's second page buffer.
+class ScanWatch {
+public:
+    // After each row the scan gives.
+    void AfterRow(MdbHandle* mdb, MdbTableDef& table, const std::string& shown);
+    // Once the scan has ended; includes CheckScanReachedEnd.
+    void AtEnd(MdbHandle* mdb, MdbTableDef& table, const std::string& shown);
+
+private:
+    static void ReadAgainAndCheckRows(MdbHandle* mdb, MdbTableDef& table, uint32_t page, int from,
+                                      const std::string& shown);
+    static void PagesPassedOver(MdbHandle* mdb, MdbTableDef& table, uint32_t after, uint32_t before,
+                                const std::string& shown);
+
+    uint32_t page_ = 0;  // the page of the last row given
+    int row_ = -1;       // its number there
+    int rows_ = 0;       // the rows that page lists
+};
+
 // Called once libmdb's scan of table has stopped. libmdb ends a scan quietly when the next page of
 // the table's page map cannot be read (it lies past the end of a cut file, say); that raises the
 // damaged-file error here, rather than passing a partial table off as a whole one.

@@ -101,6 +101,7 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
     struct stat info {};
     const bool exists = ::stat(path.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) FileError("'" + shown + "' is a folder, not a database file.");
+    if (exists && !S_ISREG(info.st_mode)) FileError("'" + shown + "' is not a database file (a pipe or a device).");
     if (dialect == Dialect::Jet) {
         if (!exists) FileError("Could not find file '" + shown + "'.");
         CheckWholeFile(path, shown);

@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -16,6 +19,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/mdb/MdbObjects.h"
 #include "platform/ado/mdb/MdbRow.h"
+#include "platform/os/DriveMap.h"
 #include "support/FileBytes.h"
 
 namespace cv::ado::test {
@@ -78,6 +82,80 @@ TEST(MdbDamagedFile, EachDamageGivesAnErrorNamingTheFile) {
         ASSERT_TRUE(error.has_value()) << "read without an error";
         EXPECT_NE(error->Description().find(path), std::string::npos) << error->Description();
         EXPECT_NE(error->Description().find(c.expected), std::string::npos) << error->Description();
+    }
+}
+
+// The data pages of a Jet 4 file (page size 4096), by the definition page of the table each belongs to.
+std::map<uint32_t, std::vector<size_t>> DataPagesByTable(const std::string& file) {
+    std::map<uint32_t, std::vector<size_t>> pages;
+    for (size_t page = 1; (page + 1) * 4096 <= file.size(); ++page) {
+        const auto* p = reinterpret_cast<const unsigned char*>(file.data() + page * 4096);
+        if (p[0] != 0x01) continue;
+        pages[p[4] | p[5] << 8 | p[6] << 16 | static_cast<uint32_t>(p[7]) << 24].push_back(page);
+    }
+    return pages;
+}
+
+// One data page of a genuine table damaged: libmdb would pass over the page (and its rows) with only a
+// warning on stderr. Reading that table fails with an error naming the file, the table and the page;
+// the file's other tables still read.
+TEST(MdbDamagedFile, ADamagedDataPageFailsItsTableNamingFileTableAndPage) {
+    CV_REQUIRE_REALMDB();
+    const std::string genuine = ReadBytes(RealMdb("jackcess/V2003_compIndexTestV2003.mdb"));
+    // The table with the most data pages; its second page is damaged.
+    const auto byTable = DataPagesByTable(genuine);
+    const auto& [owner, pages] = *std::max_element(byTable.begin(), byTable.end(), [](const auto& a, const auto& b) {
+        return a.second.size() < b.second.size();
+    });
+    ASSERT_GE(pages.size(), 3u);
+    const size_t damaged = pages[1], last = pages.back();
+    const size_t foreign = std::find_if(byTable.begin(), byTable.end(), [&](const auto& t) {
+                               return t.first != owner && t.first != 0;
+                           })->second.front();
+    const auto at = [](size_t page, size_t offset) { return page * 4096 + offset; };
+    struct Case {
+        const char* name;
+        size_t page;
+        std::function<void(std::string&)> damage;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"page wiped", damaged, [&](std::string& f) { f.replace(at(damaged, 0), 4096, 4096, '\0'); }, "does not belong"},
+        {"page overwritten by another table's page", damaged,
+         [&](std::string& f) { f.replace(at(damaged, 0), 4096, genuine, at(foreign, 0), 4096); }, "does not belong"},
+        {"page kind byte flipped", damaged, [&](std::string& f) { f[at(damaged, 0)] ^= 0x04; }, "does not belong"},
+        {"owner byte flipped", damaged, [&](std::string& f) { f[at(damaged, 4)] ^= 0x01; }, "does not belong"},
+        {"last page wiped", last, [&](std::string& f) { f.replace(at(last, 0), 4096, 4096, '\0'); }, "does not belong"},
+        {"row offset past its page", damaged,
+         [&](std::string& f) { f[at(damaged, 14)] = '\xF0'; f[at(damaged, 15)] = '\x1F'; }, "cannot be read"},
+    };
+    TempFolder folder;
+    DriveMap drives(folder.File("drives"), folder.File("unc"));
+    drives.MapDrive('C', folder.Str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = genuine;
+        c.damage(bytes);
+        folder.Write("damaged.mdb", bytes);
+        Connection connection(drives);
+        connection.SetProvider("Microsoft.Jet.OLEDB.4.0");
+        connection.Open("Data Source=C:\\damaged.mdb", "Admin", "");
+        int failed = 0, read = 0;
+        for (const std::string& table : UserTables(connection)) {
+            try {
+                ReadAllRows(connection, table);
+                ++read;
+            } catch (const ComError& e) {
+                ++failed;
+                const std::string& text = e.Description();
+                EXPECT_NE(text.find("C:\\damaged.mdb"), std::string::npos) << text;
+                EXPECT_NE(text.find("of table '" + table + "'"), std::string::npos) << text;
+                EXPECT_NE(text.find("page " + std::to_string(c.page)), std::string::npos) << text;
+                EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+            }
+        }
+        EXPECT_EQ(failed, 1);
+        EXPECT_GT(read, 0);
     }
 }
 
