@@ -79,6 +79,7 @@ private:
     std::string DwgnoText(const RefusedRow& row) const;
     std::string ColumnNamedBy(const std::string& description) const;
     void EndOnFault(const ComError& error);
+    void ReadFailed(const ComError& error);
     void RewriteLostRows();
     void CommitBatch();
     void Box(const std::string& text);
@@ -144,7 +145,7 @@ CopyCounts TableCopy::Run(ado::Connection& source, const std::string& sourceTabl
                 counted = true;
             }
         } catch (const ComError& error) {
-            Box("CopyTableContents:" + error.Description());
+            ReadFailed(error);
             break;
         }
         // A stop is taken between rows only, so every row is either saved or not begun.
@@ -157,7 +158,7 @@ CopyCounts TableCopy::Run(ado::Connection& source, const std::string& sourceTabl
         try {
             source_.MoveNext();
         } catch (const ComError& error) {
-            Box("CopyTableContents:" + error.Description());
+            ReadFailed(error);
             break;
         }
     }
@@ -399,6 +400,13 @@ const std::string& TableCopy::Upper(const std::string& text) {
     auto found = upperCase_.find(text);
     if (found == upperCase_.end()) found = upperCase_.emplace(text, UpperCase(text)).first;
     return found->second;
+}
+
+// The source cannot be read further: the box names the failure, and the counts keep it for the
+// history.
+void TableCopy::ReadFailed(const ComError& error) {
+    counts_.readFailure = error.Description();
+    Box("CopyTableContents:" + error.Description());
 }
 
 // The row being written is given up; what the open transaction holds is committed when the target

@@ -27,6 +27,9 @@ struct CopyCounts {
     // read-only target, lost connection, a failed commit): its description. No box was shown; the
     // caller reports it once.
     std::optional<std::string> fault;
+    // The source could not be read to its end (a damaged page, a row that cannot be read): the
+    // description shown in the copy's box. The rows after it were not copied.
+    std::optional<std::string> readFailure;
     // The copy stopped at a row boundary on a stop request.
     bool stopped = false;
 };

@@ -50,7 +50,8 @@ bool StopRequested(const RunContext& run) { return run.stop != nullptr && run.st
 
 // A table whose copy could not start, ended at a fault, or left rows behind is shown red.
 bool CopyFellShort(const CopyCounts& counts) {
-    return counts.copied != counts.total || counts.notOpened || counts.fault.has_value();
+    return counts.copied != counts.total || counts.notOpened || counts.fault.has_value() ||
+           counts.readFailure.has_value();
 }
 
 void AddToSummary(RunContext& run, const std::string& key, const std::string& table, const std::string& sqlName,
@@ -121,6 +122,12 @@ void TransferDb(RunContext& run, std::string_view keyText) {
                 CopyTableContents(run.ui, sourceConnection, sql, table.Name(), sqlName, run.progress, records);
             history.SetNewestComment(CopyComment(counts));
             if (CopyFellShort(counts)) history.ColourNewestRed();
+            if (counts.readFailure) {
+                // A source that could not be read to its end is damaged: the history says why the
+                // table fell short, and the run goes on with the next table.
+                history.AddRow(key, table.Name(), "CopyTableContents:" + *counts.readFailure, "");
+                history.ColourNewestRed();
+            }
             AddToSummary(run, key, table.Name(), sqlName, counts);
             AnnounceRejectFile(run, key, table.Name(), rejectedBefore);
             history.SizeColumns();

@@ -22,6 +22,7 @@ bool MdbCursor::Fetch() {
         finished_ = true;
         values_.clear();
         watch_.AtEnd(file_.Handle(), *table_, file_.Shown());
+        watch_.CheckRowCount(*table_, file_.Shown());
         return false;
     }
     watch_.AfterRow(file_.Handle(), *table_, file_.Shown());

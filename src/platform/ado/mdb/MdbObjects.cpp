@@ -188,6 +188,8 @@ void ReadTableCatalogue(MdbHandle* mdb, uint64_t pageCount, const std::string& s
         entry->props = mdb_kkd_to_props(mdb, block.data(), block.size());
     }
     watch.AtEnd(mdb, *table, shown);
+    // A catalogue always lists the file's own tables: one that reads empty lost its page map.
+    if (mdb->num_catalog == 0) ThrowMdb(MdbFailure::Damaged, shown, "the catalogue's rows end early: none could be read");
 }
 
 }  // namespace cv::ado::mdb

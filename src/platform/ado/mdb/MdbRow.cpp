@@ -152,12 +152,20 @@ void ScanWatch::AfterRow(MdbHandle* mdb, MdbTableDef& table, const std::string& 
         CheckRowsPassedOver(mdb, table, mdb->pg_buf, page, row_ + 1, row, shown);
     }
     row_ = row;
+    ++given_;
 }
 
 void ScanWatch::AtEnd(MdbHandle* mdb, MdbTableDef& table, const std::string& shown) {
     if (page_ != 0 && row_ + 1 < rows_) ReadAgainAndCheckRows(mdb, table, page_, row_ + 1, shown);
     PagesPassedOver(mdb, table, page_, 0, shown);
     CheckScanReachedEnd(mdb, table, shown);
+}
+
+void ScanWatch::CheckRowCount(MdbTableDef& table, const std::string& shown) const {
+    if (given_ < table.num_rows)
+        ThrowMdb(MdbFailure::Damaged, shown,
+                 "the rows of table '" + std::string(table.name) + "' end early: " + std::to_string(given_) + " of " +
+                     std::to_string(table.num_rows) + " rows could be read");
 }
 
 void ScanWatch::ReadAgainAndCheckRows(MdbHandle* mdb, MdbTableDef& table, uint32_t page, int from,

@@ -40,6 +40,11 @@ public:
     void AfterRow(MdbHandle* mdb, MdbTableDef& table, const std::string& shown);
     // Once the scan has ended; includes CheckScanReachedEnd.
     void AtEnd(MdbHandle* mdb, MdbTableDef& table, const std::string& shown);
+    // Once the scan of a user table has ended: the table definition counts the table's rows, and a
+    // damaged page map (its usage map wiped, say) gives libmdb fewer pages to scan, ending the scan
+    // early without a word. The system catalogue is left out: files that read soundly elsewhere
+    // count its rows loosely.
+    void CheckRowCount(MdbTableDef& table, const std::string& shown) const;
 
 private:
     static void ReadAgainAndCheckRows(MdbHandle* mdb, MdbTableDef& table, uint32_t page, int from,
@@ -48,6 +53,7 @@ private:
                                 const std::string& shown);
 
     uint32_t page_ = 0;  // the page of the last row given
+    int64_t given_ = 0;  // the rows the scan gave
     int row_ = -1;       // its number there
     int rows_ = 0;       // the rows that page lists
 };

@@ -52,6 +52,9 @@ TEST(MdbCopy, ADamagedSourcePageEndsTheTableCopyWithABoxAndFewerRowsCopied) {
     const CopyCounts counts = CopyTableContents(ui, source, target, "Table1", "Table1");
     EXPECT_EQ(counts.total, 512);
     EXPECT_LT(counts.copied, counts.total);
+    // The transfer's history names the failure from the counts.
+    ASSERT_TRUE(counts.readFailure.has_value());
+    EXPECT_NE(counts.readFailure->find("page 18"), std::string::npos) << *counts.readFailure;
     ASSERT_EQ(ui.Boxes().size(), 1u) << ::testing::PrintToString(ui.BoxTexts());
     const std::string& box = ui.Boxes()[0].text;
     EXPECT_EQ(box.rfind("CopyTableContents:", 0), 0u) << box;

@@ -68,6 +68,17 @@ const DamageCase kDamage[] = {
     {"all zeros", [](const std::string& g) { return std::string(g.size(), '\0'); }, "Unrecognized database format"},
     {"a text file", [](const std::string&) { return std::string("Standard text, not a database\r\n"); },
      "Unrecognized database format"},
+    // The usage maps listing each table's pages live on data pages of the file's own (owner 0).
+    // Wiped, they leave libmdb nothing to scan, and it would read every table as empty.
+    {"usage maps wiped",
+     [](std::string g) {
+         for (size_t page = 1; (page + 1) * 4096 <= g.size(); ++page) {
+             const char* p = g.data() + page * 4096;
+             if (p[0] == 0x01 && p[4] == 0 && p[5] == 0 && p[6] == 0 && p[7] == 0) g.replace(page * 4096, 4096, 4096, '\0');
+         }
+         return g;
+     },
+     "end early"},  // the catalogue's own map is among them
     {"signature without a body", [](const std::string& g) { return g.substr(0, 32); }, "shorter than its catalogue"},
 };
 
@@ -102,10 +113,12 @@ std::map<uint32_t, std::vector<size_t>> DataPagesByTable(const std::string& file
 TEST(MdbDamagedFile, ADamagedDataPageFailsItsTableNamingFileTableAndPage) {
     CV_REQUIRE_REALMDB();
     const std::string genuine = ReadBytes(RealMdb("jackcess/V2003_compIndexTestV2003.mdb"));
-    // The table with the most data pages; its second page is damaged.
-    const auto byTable = DataPagesByTable(genuine);
-    const auto& [owner, pages] = *std::max_element(byTable.begin(), byTable.end(), [](const auto& a, const auto& b) {
-        return a.second.size() < b.second.size();
+    // Table1, the file's one large user table (four data pages, from page 17); its second page is
+    // damaged. Owner 0 holds the file's own rows (the tables' usage maps among them), not a table's.
+    auto byTable = DataPagesByTable(genuine);
+    byTable.erase(0);
+    const auto& [owner, pages] = *std::find_if(byTable.begin(), byTable.end(), [](const auto& t) {
+        return std::find(t.second.begin(), t.second.end(), size_t{17}) != t.second.end();
     });
     ASSERT_GE(pages.size(), 3u);
     const size_t damaged = pages[1], last = pages.back();
@@ -154,8 +167,10 @@ TEST(MdbDamagedFile, ADamagedDataPageFailsItsTableNamingFileTableAndPage) {
                 EXPECT_NE(text.find(c.expected), std::string::npos) << text;
             }
         }
+        // Table1 is the file's one user table: its failure is the only one, and the catalogue
+        // around it still reads.
         EXPECT_EQ(failed, 1);
-        EXPECT_GT(read, 0);
+        EXPECT_EQ(read, 0);
     }
 }
 
