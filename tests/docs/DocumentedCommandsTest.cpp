@@ -90,12 +90,12 @@ std::vector<DocCommand> ExtractCommands(const std::string& name, const std::stri
 }
 
 // A synopsis or a mention rather than a command to run: it holds placeholders (DIR, [--rows N],
-// "...", a|b) outside its quoted parts, or it is a name with at most one word after it
-// (`cvsqlbuilder build`, `chmod 600`).
+// "...", a|b) outside its quoted parts, or it is a name with at most one word after it that is not
+// an option (`cvsqlbuilder build`, `chmod 600`; `cvsqlbuilder --version` is run).
 bool IsSynopsis(const std::string& text) {
     const std::string unquoted = std::regex_replace(text, std::regex(R"('[^']*'|"[^"]*")"), "''");
     static const std::regex placeholder(R"(\.\.\.|\[-|\[[A-Z]|\||(^| )[A-Z]{2,}( |$)|=[A-Z]{2,}( |$))");
-    static const std::regex mention(R"(^\S+( \S+)?$)");
+    static const std::regex mention(R"(^\S+( [^-\s]\S*)?$)");
     return std::regex_search(unquoted, placeholder) || std::regex_search(text, mention);
 }
 
