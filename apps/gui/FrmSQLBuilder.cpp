@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Twips.h"
@@ -57,7 +58,12 @@ void FitColumns(QTableWidget* grid) {
     grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(grid->font()).height() + 6);
     grid->resizeColumnsToContents();
     const int columns = grid->columnCount();
-    const int available = grid->viewport()->width();
+    // The width inside the frame less a vertical scroll bar if the rows need one; the viewport's own
+    // width can still be that of the old size and font here.
+    const int inside = grid->height() - 2 * grid->frameWidth() - grid->horizontalHeader()->sizeHint().height();
+    const bool scrolls = grid->verticalHeader()->length() > inside;
+    const int available =
+        grid->width() - 2 * grid->frameWidth() - (scrolls ? grid->verticalScrollBar()->sizeHint().width() : 0);
     int used = 0;
     for (int c = 0; c < columns; ++c) used += grid->columnWidth(c);
     if (used <= 0 || used >= available) return;
