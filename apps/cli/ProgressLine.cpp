@@ -107,8 +107,9 @@ void ProgressLine::TableProgress(const std::string& table, int64_t done, int64_t
 
 void ProgressLine::TableDone(const std::string& table) {
     if (tableStarted_ && table == table_ && anyLine_) {
-        // The last count, so the copy's end shows wherever its progress was shown.
-        const std::string line = Line(lastDone_, lastTotal_, now_());
+        // The last count, so the copy's end shows wherever its progress was shown (rows the target
+        // refused are not among those done, so done may stay short of the total).
+        const std::string line = Line(lastDone_, lastTotal_, now_(), true);
         if (terminal_) out_ << '\r' << line << "\x1b[K\n";
         else out_ << line << '\n';
         out_ << std::flush;
@@ -130,7 +131,7 @@ void ProgressLine::Flush() {
     havePending_ = false;
 }
 
-std::string ProgressLine::Line(int64_t done, int64_t total, Clock::time_point now) const {
+std::string ProgressLine::Line(int64_t done, int64_t total, Clock::time_point now, bool finished) const {
     std::string line = "  " + PrintableText(table_) + ": " + Grouped(done);
     const bool knownTotal = total > 0 && done <= total;
     if (knownTotal) line += " of " + Grouped(total);
@@ -141,10 +142,10 @@ std::string ProgressLine::Line(int64_t done, int64_t total, Clock::time_point no
     if (seconds > 0 && counted > 0) {
         const double rate = static_cast<double>(counted) / seconds;
         line += ", " + Grouped(static_cast<int64_t>(rate + 0.5)) + " rows/s";
-        if (knownTotal && done < total)
+        if (knownTotal && done < total && !finished)
             line += ", " + Duration(static_cast<int64_t>(static_cast<double>(total - done) / rate + 0.5)) + " left";
     }
-    if (knownTotal && done == total) line += ", done in " + Duration(static_cast<int64_t>(seconds + 0.5));
+    if (finished || (knownTotal && done == total)) line += ", done in " + Duration(static_cast<int64_t>(seconds + 0.5));
     return line;
 }
 

@@ -62,7 +62,7 @@ private:
         ProgressLine& owner_;
     };
 
-    std::string Line(int64_t done, int64_t total, Clock::time_point now) const;
+    std::string Line(int64_t done, int64_t total, Clock::time_point now, bool finished = false) const;
     void EndOpenLine();
 
     std::ostream& out_;

@@ -92,5 +92,14 @@ TEST(ProgressLine, UnknownTotalShowsRowsAndRateOnly) {
     EXPECT_EQ(f.out.str(), "  T: 2,500 rows, 500 rows/s\n");
 }
 
+TEST(ProgressLine, ACopyWithRefusedRowsEndsAsDoneShortOfItsTotal) {
+    Fixture f(true);
+    f.At(0s, "NEWMAIN", 0, 1000);
+    f.At(2s, "NEWMAIN", 800, 1000);
+    f.line.TableDone("NEWMAIN");
+    const std::string out = f.out.str();
+    EXPECT_EQ(out.substr(out.rfind('\r')), "\r  NEWMAIN: 800 of 1,000 rows (80%), 400 rows/s, done in 0:02\x1b[K\n");
+}
+
 }  // namespace
 }  // namespace cv::cli
