@@ -6,4 +6,5 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "xvfb-test: xvfb-run is not installed" >&2
   exit 1
 fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$@"
+# CV_XVFB_SCREEN sets the screen (WIDTHxHEIGHTxDEPTH), e.g. larger for a run at QT_SCALE_FACTOR=2.
+exec xvfb-run -a -s "-screen 0 ${CV_XVFB_SCREEN:-1280x1024x24} -dpi 96" "$@"

@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
+
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "platform/ui/MsgBoxRules.h"
 #include "platform/ui/SystemClipboard.h"
 
+#include "ProgressLine.h"
 #include "TsvCell.h"
 
 namespace cv::cli {
@@ -176,58 +179,6 @@ private:
     bool failed_ = false;
 };
 
-// Prints the history to stderr as it grows: a row when its comment is final (the next row comes
-// or the run ends), so each row shows once with its outcome.
-class ProgressPrinter : public builder::WindowObserver, public CopyProgress {
-public:
-    explicit ProgressPrinter(std::ostream& out) : out_(out) {}
-    ~ProgressPrinter() override { Flush(); }
-    ProgressPrinter(const ProgressPrinter&) = delete;
-    ProgressPrinter& operator=(const ProgressPrinter&) = delete;
-
-    void HistoryChanged(builder::HistoryChange change, const builder::HistoryRow& newest) override {
-        if (change == builder::HistoryChange::RowAdded) Flush();
-        // A row already shown (a box came after it) is shown again once its outcome is known.
-        pending_ = newest;
-        havePending_ = true;
-    }
-    void RunStateChanged(bool running) override {
-        if (!running) Flush();
-    }
-    void TableProgress(const std::string& table, int64_t done, int64_t total) override {
-        out_ << "\r  " << table << ": " << done << " of " << total << " rows" << std::flush;
-        progressShown_ = true;
-    }
-    void TableDone(const std::string&) override { EndProgressLine(); }
-
-    // A box is about to be printed on the same stream: what happened before it comes first.
-    void BeforeBox() {
-        Flush();
-        EndProgressLine();
-    }
-
-    void Flush() {
-        if (!havePending_) return;
-        EndProgressLine();
-        const auto& c = pending_.cells;
-        out_ << (pending_.IsRed() ? "! " : "  ") << c[0] << " | " << c[1] << " | " << c[2];
-        if (!c[3].empty()) out_ << " | " << c[3];
-        out_ << '\n';
-        havePending_ = false;
-    }
-
-private:
-    void EndProgressLine() {
-        if (progressShown_) out_ << '\n';
-        progressShown_ = false;
-    }
-
-    std::ostream& out_;
-    builder::HistoryRow pending_;
-    bool havePending_ = false;
-    bool progressShown_ = false;
-};
-
 bool TransferWasAborted(const builder::HistoryGrid& history) {
     for (int r = 1; r <= history.DataRows(); ++r) {
         if (history.Row(r).cells[2].rfind("TransferDb:", 0) == 0) return true;
@@ -258,10 +209,13 @@ int RunWindowCommand(Command command, const WindowOptions& options) {
         return kExitUsage;
     }
     uiOptions.boxLogPath = options.boxLog;
+    ProgressLine printer(std::cerr, ::isatty(STDERR_FILENO) == 1);
+    ConsoleStreams streams = ConsoleStreams::Process();
+    streams.out = &printer.OtherOutput();
     std::unique_ptr<ConsoleUi> ui;
     std::unique_ptr<SqlLog> sqlLog;
     try {
-        ui = std::make_unique<ConsoleUi>(uiOptions, ConsoleStreams::Process(), SystemClipboard::FromEnvironment());
+        ui = std::make_unique<ConsoleUi>(uiOptions, streams, SystemClipboard::FromEnvironment());
         if (!options.sqlLog.empty()) sqlLog = std::make_unique<SqlLog>(options.sqlLog);
     } catch (const ComError& e) {
         std::cerr << "error " << e.Number() << ": " << e.Description() << "\n";
@@ -280,7 +234,6 @@ int RunWindowCommand(Command command, const WindowOptions& options) {
     if (sqlLog) statementLog = [log = sqlLog.get()](const std::string& sql) { log->Write(sql); };
     builder::ProgramWindow model(program, statementLog);
     BuilderWindow& window = model.Window();
-    ProgressPrinter printer(std::cerr);
     window.AddObserver(printer);
     window.SetCopyProgress(&printer);
     ui->SetBeforeBox([&printer] { printer.BeforeBox(); });

@@ -11,6 +11,11 @@
 
 namespace cv::cli {
 
+namespace {
+// Ten times the largest benchmark: beyond it a mistyped number would fill the disk for hours.
+constexpr int64_t kMaxRows = 10'000'000;
+}  // namespace
+
 void AddSampleDatasetCommand(CLI::App& app, int& exitCode) {
     struct Options {
         std::string folder;
@@ -21,7 +26,7 @@ void AddSampleDatasetCommand(CLI::App& app, int& exitCode) {
         "sample-dataset", "Write a sample installation (configuration, provider file, desktop and data set databases)");
     command->add_option("DIR", options->folder, "Folder that serves as drive C: for the installation")->required();
     command->add_option("--rows", options->rows, "Rows in NEWMAIN and HISTORY of the main database")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(int64_t{0}, kMaxRows));
     command->callback([options, &exitCode] {
         // Each saved row allocates and frees a few large blocks; without a generous trim threshold
         // the heap is grown and handed back to the system for every row of a million.

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Twips.h"
@@ -43,10 +44,35 @@ QTableWidget* NewGrid(int columns, QWidget* parent) {
     // Tab leaves the grid for the next control; the arrow keys move inside it.
     grid->setTabKeyNavigation(false);
     grid->setFocusPolicy(Qt::StrongFocus);
-    // Rows as tall as the text needs, so the seven databases fit the grid's height.
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     return grid;
+}
+
+// Columns as wide as their contents and header in the grid's present font, and any width to spare
+// shared out in proportion, so that the columns follow both the window and the font.
+void FitColumns(QTableWidget* grid) {
+    // The header is given the grid's font each time: the panel changes the grid's font as the window
+    // grows and shrinks, and a header left at a larger size would not shrink back with it.
+    grid->horizontalHeader()->setFont(grid->font());
+    // Rows as tall as the text needs, so the seven databases fit the grid's height.
+    grid->verticalHeader()->setDefaultSectionSize(QFontMetrics(grid->font()).height() + 6);
+    grid->resizeColumnsToContents();
+    const int columns = grid->columnCount();
+    // The width inside the frame less a vertical scroll bar if the rows need one; the viewport's own
+    // width can still be that of the old size and font here.
+    const int inside = grid->height() - 2 * grid->frameWidth() - grid->horizontalHeader()->sizeHint().height();
+    const bool scrolls = grid->verticalHeader()->length() > inside;
+    const int available =
+        grid->width() - 2 * grid->frameWidth() - (scrolls ? grid->verticalScrollBar()->sizeHint().width() : 0);
+    int used = 0;
+    for (int c = 0; c < columns; ++c) used += grid->columnWidth(c);
+    if (used <= 0 || used >= available) return;
+    int given = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int width = c + 1 < columns ? grid->columnWidth(c) * available / used : available - given;
+        grid->setColumnWidth(c, width);
+        given += width;
+    }
 }
 
 }  // namespace
@@ -73,6 +99,9 @@ void FrmSQLBuilder::BuildControls() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panelBack_);
     resize(panelBack_->DesignSize());
+    // Fonts do not shrink below their design size, and the design leaves the smaller buttons, the
+    // option and the instructions no room to spare: a smaller window would cut their text.
+    setMinimumSize(panelBack_->DesignSize());
 
     label1_ = new QLabel(kInstructions);
     label1_->setObjectName("Label1");
@@ -137,6 +166,16 @@ void FrmSQLBuilder::BuildControls() {
     button({"cmdConnect", "Build Database", rect(11040, 7440, 1695, 375), &W::BuildDatabase, true});
     button({"btnCopyStandard", "Copy Standard DB's", rect(11040, 7920, 1695, 375), &W::CopyStandardDbs, true});
 
+    for (QTableWidget* grid : {grdSelections_, grdHistory_}) grid->installEventFilter(this);
+}
+
+bool FrmSQLBuilder::eventFilter(QObject* watched, QEvent* event) {
+    auto* grid = qobject_cast<QTableWidget*>(watched);
+    if (grid && (event->type() == QEvent::FontChange || event->type() == QEvent::Resize)) {
+        // After the grid has handled the event itself, so that its viewport has the new size.
+        QMetaObject::invokeMethod(this, [grid] { FitColumns(grid); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FrmSQLBuilder::Connect(QPushButton* button, builder::CommandResult (builder::BuilderWindow::*command)()) {
@@ -175,7 +214,7 @@ void FrmSQLBuilder::FillSelections() {
     for (int r = 1; r <= grid.DataRows(); ++r) {
         for (int c = 0; c < builder::kSelectionColumns; ++c) ShowSelectionCell(r, c);
     }
-    grdSelections_->resizeColumnsToContents();
+    FitColumns(grdSelections_);
     grdSelections_->setCurrentCell(0, 0);
 }
 
@@ -186,7 +225,7 @@ void FrmSQLBuilder::FillHistory() {
     const builder::HistoryGrid& history = model_.HistoryRows();
     grdHistory_->setRowCount(history.DataRows());
     for (int r = 1; r <= history.DataRows(); ++r) ShowHistoryRow(r - 1, history.Row(r));
-    grdHistory_->resizeColumnsToContents();
+    FitColumns(grdHistory_);
 }
 
 void FrmSQLBuilder::ShowSelectionCell(int row, int column) {
@@ -228,7 +267,7 @@ void FrmSQLBuilder::SelectionChanged(int row, int column) { ShowSelectionCell(ro
 void FrmSQLBuilder::HistoryChanged(builder::HistoryChange change, const builder::HistoryRow& newest) {
     if (change == builder::HistoryChange::RowAdded) grdHistory_->insertRow(0);
     ShowHistoryRow(0, newest);
-    grdHistory_->resizeColumnsToContents();
+    FitColumns(grdHistory_);
 }
 
 void FrmSQLBuilder::LoginScriptChanged(const std::string& text) {

@@ -36,6 +36,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Refits a grid's columns when the panel gives it a new size or font.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();

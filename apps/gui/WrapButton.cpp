@@ -7,7 +7,24 @@ namespace cv::gui {
 
 namespace {
 constexpr double kSmallestPointSize = 6.5;
+constexpr int kFlags = Qt::AlignCenter | Qt::TextWordWrap;
+
+QRect CaptionArea(const QWidget& button) { return button.rect().adjusted(3, 1, -3, -1); }
+
+bool Fits(const QFont& font, const QRect& area, const QString& text) {
+    const QRect needed = QFontMetrics(font).boundingRect(area, kFlags, text);
+    return needed.width() <= area.width() && needed.height() <= area.height();
+}
 }  // namespace
+
+QFont WrapButton::CaptionFont() const {
+    QFont font = this->font();
+    while (font.pointSizeF() > kSmallestPointSize && !Fits(font, CaptionArea(*this), text()))
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    return font;
+}
+
+bool WrapButton::CaptionFits() const { return Fits(CaptionFont(), CaptionArea(*this), text()); }
 
 void WrapButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
@@ -17,17 +34,8 @@ void WrapButton::paintEvent(QPaintEvent*) {
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    const QRect area = rect().adjusted(3, 1, -3, -1);
-    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    // A caption that does not fit even when wrapped is drawn smaller, down to a readable size.
-    QFont font = this->font();
-    while (font.pointSizeF() > kSmallestPointSize) {
-        const QRect needed = QFontMetrics(font).boundingRect(area, flags, text());
-        if (needed.width() <= area.width() && needed.height() <= area.height()) break;
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    }
-    painter.setFont(font);
-    painter.drawText(area, flags, text());
+    painter.setFont(CaptionFont());
+    painter.drawText(CaptionArea(*this), kFlags, text());
 }
 
 }  // namespace cv::gui

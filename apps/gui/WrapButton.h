@@ -10,6 +10,12 @@ class WrapButton : public QPushButton {
 public:
     explicit WrapButton(const QString& text, QWidget* parent = nullptr) : QPushButton(text, parent) {}
 
+    // The font the caption is drawn in: the button's own, or smaller where the caption does not fit
+    // even when wrapped, down to the smallest readable size.
+    QFont CaptionFont() const;
+    // Whether the whole caption shows (in CaptionFont).
+    bool CaptionFits() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

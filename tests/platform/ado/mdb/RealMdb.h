@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,8 +13,12 @@
 
 namespace cv::ado::test {
 
-// The genuine Access files kept beside the project; tests read them in place and never write.
-inline std::filesystem::path RealMdbDir() { return CV_REALMDB_DIR; }
+// The genuine Access files kept beside the project (or where CV_REALMDB_DIR says); tests read them
+// in place and never write.
+inline std::filesystem::path RealMdbDir() {
+    if (const char* folder = std::getenv("CV_REALMDB_DIR"); folder && *folder) return folder;
+    return CV_REALMDB_DIR;
+}
 
 inline bool HaveRealMdb() { return std::filesystem::is_directory(RealMdbDir()); }
 
@@ -50,6 +55,7 @@ inline std::vector<std::vector<Variant>> ReadAllRows(Connection& connection, con
 }
 
 #define CV_REQUIRE_REALMDB() \
-    if (!::cv::ado::test::HaveRealMdb()) GTEST_SKIP() << "no genuine Access files at " << CV_REALMDB_DIR
+    if (!::cv::ado::test::HaveRealMdb()) GTEST_SKIP() << "no genuine Access files at " << ::cv::ado::test::RealMdbDir().string() \
+                                                 << " (set CV_REALMDB_DIR)"
 
 }  // namespace cv::ado::test
