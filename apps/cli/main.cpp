@@ -4,6 +4,7 @@
 #include "BuilderCommands.h"
 #include "ConvertCommand.h"
 #include "SampleDatasetCommand.h"
+#include "VerifyCommand.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Corvana SQL Dataset Builder (cvSQLBuilder2)", "cvsqlbuilder"};
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     cv::cli::AddBuilderCommands(app, exitCode);
     cv::cli::AddConvertCommand(app, exitCode);
     cv::cli::AddSampleDatasetCommand(app, exitCode);
+    cv::cli::AddVerifyCommand(app, exitCode);
     CLI11_PARSE(app, argc, argv);
     return exitCode;
 }
