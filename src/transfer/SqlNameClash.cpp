@@ -43,15 +43,20 @@ std::vector<KeyedSourceTable> ListSourceTables(SourceConnections& sources, const
     for (const std::string& key : keys) {
         const std::string_view tag = SourceTagOfKey(key);
         if (tag.empty()) continue;
+        // An entry this look opens is closed again, so the build's own steps find it as they would have.
+        const bool wasClosed = sources.Connection(tag).State() == ado::kStateClosed;
         try {
             // The Nimbo entry learns its file only from InitNimbo, as the schema builder opens it.
             if (tag == "NIMBO") sources.InitNimbo();
             else sources.Open(tag);
-            ado::Catalog catalog;
-            catalog.SetActiveConnection(sources.Connection(tag));
-            for (ado::Table& table : catalog.Tables()) {
-                if (IsBuiltTable(table)) tables.push_back({key, table.Name()});
+            {
+                ado::Catalog catalog;
+                catalog.SetActiveConnection(sources.Connection(tag));
+                for (ado::Table& table : catalog.Tables()) {
+                    if (IsBuiltTable(table)) tables.push_back({key, table.Name()});
+                }
             }
+            if (wasClosed) sources.Close(tag);
         } catch (const ComError&) {
             // The database's own step meets the same failure and reports it.
         }
