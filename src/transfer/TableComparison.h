@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace cv {
+#include "transfer/BuildStamps.h"
 
-struct BuildStamp;
+namespace cv {
 
 namespace ado::engine {
 class Session;
