@@ -8,6 +8,7 @@
 #include "ExitStatus.h"
 #include "HelpText.h"
 #include "SampleDatasetCommand.h"
+#include "VerifyCommand.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Corvana SQL Dataset Builder (cvSQLBuilder2): moves a Corvana data set into one SQL database.",
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     cv::cli::AddBuilderCommands(app, exitCode);
     cv::cli::AddConvertCommand(app, exitCode);
     cv::cli::AddSampleDatasetCommand(app, exitCode);
+    cv::cli::AddVerifyCommand(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

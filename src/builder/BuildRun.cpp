@@ -1,6 +1,8 @@
 #include <array>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "builder/BuilderWindow.h"
 #include "builder/RunScope.h"
@@ -11,6 +13,7 @@
 #include "platform/os/DriveMap.h"
 #include "platform/ui/Ui.h"
 #include "schema/SqlSchema.h"
+#include "transfer/SqlNameClash.h"
 #include "transfer/TransferDb.h"
 
 namespace cv::builder {
@@ -37,6 +40,34 @@ constexpr std::array<const char*, 3> kDocumentSources{
 
 // Copy Standard DB's addresses the main database by its registry key, not the grid's TALDB.
 constexpr std::array<const char*, 7> kStandardKeys{"MAINDB", "ARCHDB", "SCANDB", "PARTSDB", "LOGDB", "KELMSDB", "NIMBODB"};
+
+constexpr const char* kErrorTitle = "CV SQL Builder Error";
+
+// Stops a run before it writes anything when two of its source tables would land in one SQL table.
+bool StoppedBySqlNameClash(RunContext& run, const std::vector<std::string>& keys) {
+    const auto clash = FindSqlNameClash(ListSourceTables(run.sources, keys), run.providerKind);
+    if (!clash) return false;
+    run.ui.MsgBox(SqlNameClashMessage(*clash), MsgButtons::OkOnly, MsgIcon::Critical, kErrorTitle);
+    return true;
+}
+
+void ReportTargetInUse(Ui& ui, const char* command) {
+    ui.MsgBox(std::string(command) +
+                  " stopped: another build is writing into this target. Wait for it to end, then try again. "
+                  "Nothing in the target was changed.",
+              MsgButtons::OkOnly, MsgIcon::Critical, kErrorTitle);
+}
+
+// Opens the holder, a connection of its own, and takes the target with it for the whole run,
+// stamps included: the run's other connections come and go, and none of them asks for the lock,
+// so they never shut each other out. nullptr when another run holds the target.
+std::unique_ptr<ado::Connection> HoldTarget(std::unique_ptr<ado::Connection> holder, const std::string& login,
+                                            const SqlLogin& sqlLogin) {
+    holder->Open(login, sqlLogin.user, sqlLogin.password);
+    if (holder->TryLockTarget()) return holder;
+    holder->Close();
+    return nullptr;
+}
 
 }  // namespace
 
@@ -165,11 +196,27 @@ CommandResult BuilderWindow::BuildDatabase() {
     buildConnection_ = NewTargetConnection();
     const std::string login = LoginScript();
     BusyPointer busy(setup_.ui);
+    std::unique_ptr<ado::Connection> targetHold;
     try {
         StartAccounts();
         RunContext context = MakeRunContext();
+        std::vector<std::string> tickedKeys;
+        for (int r = 1; r <= selections_.DataRows(); ++r) {
+            if (selections_.Ticked(r, kColCreate) || selections_.Ticked(r, kColTransfer))
+                tickedKeys.push_back(selections_.Key(r));
+        }
+        if (StoppedBySqlNameClash(context, tickedKeys)) {
+            ReleaseBuildConnection();
+            return CommandResult::Failed;
+        }
         const PendingMarkers pendingMarkers = PrepareSourceTables();
         buildConnection_->Open(login, Login().user, Login().password);
+        targetHold = HoldTarget(NewTargetConnection(), login, Login());
+        if (!targetHold) {
+            ReleaseBuildConnection();
+            ReportTargetInUse(setup_.ui, "Build Database");
+            return CommandResult::Failed;
+        }
         buildCatalog_->SetActiveConnection(*buildConnection_);
 
         std::vector<std::string> keys;
@@ -225,6 +272,21 @@ CommandResult BuilderWindow::CopyStandardDbs() {
         return CommandResult::Failed;
     }
     RunContext context = MakeRunContext();
+    std::vector<std::string> tickedKeys;
+    for (int r = 1; r <= selections_.DataRows() && r <= static_cast<int>(kStandardKeys.size()); ++r) {
+        if (selections_.Ticked(r, kColTransfer)) tickedKeys.emplace_back(kStandardKeys[static_cast<size_t>(r - 1)]);
+    }
+    if (StoppedBySqlNameClash(context, tickedKeys)) return CommandResult::Failed;
+    std::unique_ptr<ado::Connection> targetHold;
+    try {
+        targetHold = HoldTarget(NewTargetConnection(), LoginScript(), Login());
+        if (!targetHold) {
+            ReportTargetInUse(setup_.ui, "Copy Standard DB's");
+            return CommandResult::Failed;
+        }
+    } catch (const ComError&) {
+        // A target that cannot be reached is reported by each transfer run, as before.
+    }
     const std::vector<std::string> keys(kStandardKeys.begin(), kStandardKeys.end());
     try {
         for (int r = 1; r <= selections_.DataRows() && r <= static_cast<int>(kStandardKeys.size()); ++r) {

@@ -93,4 +93,11 @@ std::string Connection::QuoteIdentifier(std::string_view name) const {
     return session_->QuoteIdentifier(name);
 }
 
+bool Connection::TryLockTarget() {
+    if (!session_)
+        throw ComError(adoerr::kConnectionClosed, "The connection cannot be used to perform this operation. It is "
+                                               "either closed or invalid in this context.");
+    return session_->TryLockTarget();
+}
+
 }  // namespace cv::ado

@@ -68,6 +68,10 @@ public:
     // True when the open connection cannot write (see engine::Session::IsReadOnly); false when closed.
     bool IsReadOnly() const { return session_ && session_->IsReadOnly(); }
 
+    // Takes the target for this connection alone until it closes (see engine::Session::TryLockTarget):
+    // false when another connection holds it. Raises 3709 when the connection is closed.
+    bool TryLockTarget();
+
     // The open engine session (nullptr when closed); Recordset and Catalog share it.
     const std::shared_ptr<engine::Session>& Session() const { return session_; }
 

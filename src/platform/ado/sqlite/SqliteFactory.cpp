@@ -30,21 +30,44 @@ constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
 std::string Unrecognized(const std::string& shown) { return "Unrecognized database format '" + shown + "'."; }
 
 // A SQLite file whose header promises more pages than the file holds was cut short; SQLite would
-// only notice when it reads a missing page, so check before opening.
-void CheckWholeFile(const std::string& hostPath, const std::string& shown) {
+// only notice when it reads a missing page, so the header is checked before opening. False when the
+// header and the file's size disagree (or there is no SQLite header at all).
+bool WholeFileByHeader(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     std::array<unsigned char, 100> header{};
     in.read(reinterpret_cast<char*>(header.data()), header.size());
     if (in.gcount() < 100 || std::string_view(reinterpret_cast<const char*>(header.data()), 16) != kSqliteMagic)
-        FileError(Unrecognized(shown));
+        return false;
     uint32_t pageSize = (header[16] << 8) | header[17];
     if (pageSize == 1) pageSize = 65536;
     const uint32_t pages = (uint32_t{header[28]} << 24) | (uint32_t{header[29]} << 16) | (uint32_t{header[30]} << 8) |
                            uint32_t{header[31]};
     in.seekg(0, std::ios::end);
     const auto size = static_cast<uint64_t>(in.tellg());
-    if (pageSize < 512 || size % pageSize != 0 || (pages != 0 && size < uint64_t{pages} * pageSize))
-        FileError(Unrecognized(shown));
+    return pageSize >= 512 && size % pageSize == 0 && (pages == 0 || size >= uint64_t{pages} * pageSize);
+}
+
+// A writer killed in the middle of a commit leaves the file's header and size out of step, with a
+// hot journal (or write-ahead log) beside it that SQLite plays back on the first read. Such a file
+// is taken when SQLite opens it, recovers it, and finds every page sound; a file merely cut short
+// fails that check. Recovery writes the file, so a file that may not be written cannot be mended.
+bool RecoveredBySqlite(const std::string& hostPath, bool writable) {
+    sqlite3* raw = nullptr;
+    const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(hostPath.c_str(), &raw, flags, nullptr);
+    DatabaseHandle db(raw);
+    if (rc != SQLITE_OK) return false;
+    sqlite3_busy_timeout(db.get(), 5000);
+    sqlite3_stmt* rawStmt = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &rawStmt, nullptr) != SQLITE_OK) return false;
+    StatementHandle stmt(rawStmt);
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW) return false;
+    const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+    return verdict != nullptr && std::string_view(verdict) == "ok" && sqlite3_step(stmt.get()) == SQLITE_DONE;
+}
+
+void CheckWholeFile(const std::string& hostPath, const std::string& shown, bool writable) {
+    if (!WholeFileByHeader(hostPath) && !RecoveredBySqlite(hostPath, writable)) FileError(Unrecognized(shown));
 }
 
 // NOW() and GETDATE(): the local date and time as a serial.
@@ -104,16 +127,16 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
     if (exists && !S_ISREG(info.st_mode)) FileError("'" + shown + "' is not a database file (a pipe or a device).");
     if (dialect == Dialect::Jet) {
         if (!exists) FileError("Could not find file '" + shown + "'.");
-        CheckWholeFile(path, shown);
         // ADO's Mode=Read opens the file for reading only, as does a file the user cannot write.
         const bool readRequested = EqualsNoCase(TrimSpaces(request.properties.GetOr("Mode", "")), "Read");
         const bool writable = !readRequested && ::access(path.c_str(), W_OK) == 0;
+        CheckWholeFile(path, shown, writable);
         DatabaseHandle db = OpenHandle(path, shown, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, dialect);
         CheckPassword(db.get(), request.properties.GetOr("Jet OLEDB:Database Password", ""));
         return std::make_shared<SqliteSession>(std::move(db), dialect);
     }
     const bool fresh = !exists || info.st_size == 0;
-    if (!fresh) CheckWholeFile(path, shown);
+    if (!fresh) CheckWholeFile(path, shown, true);
     DatabaseHandle db = OpenHandle(path, shown, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, dialect);
     // The copy commits often (in batches, and before every refusal box); the write-ahead log keeps
     // that affordable. A fresh file has nothing to lose, so switching it to the log writes its first

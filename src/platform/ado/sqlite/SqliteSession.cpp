@@ -209,4 +209,12 @@ bool SqliteSession::InTransaction() const { return sqlite3_get_autocommit(db_.ge
 
 bool SqliteSession::IsReadOnly() const { return sqlite3_db_readonly(db_.get(), "main") == 1; }
 
+bool SqliteSession::TryLockTarget() {
+    if (targetLock_) return true;
+    const char* path = sqlite3_db_filename(db_.get(), "main");
+    if (path == nullptr || *path == '\0') return true;  // a temporary database nobody else can reach
+    targetLock_ = SqliteTargetLock::TryTake(path);
+    return targetLock_ != nullptr;
+}
+
 }  // namespace cv::ado::sqlite

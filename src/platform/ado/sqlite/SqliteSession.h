@@ -9,6 +9,7 @@
 #include "platform/ado/sqlite/SqliteCatalog.h"
 #include "platform/ado/sqlite/SqliteFactory.h"
 #include "platform/ado/sqlite/SqliteHandle.h"
+#include "platform/ado/sqlite/SqliteTargetLock.h"
 
 namespace cv::ado::sqlite {
 
@@ -45,6 +46,10 @@ public:
     void RollbackTransaction() override;
     bool InTransaction() const override;
 
+    // An exclusive lock on the file (SqliteTargetLock) until the session closes. Asking again on the
+    // session that holds it succeeds; another session, in this process or another, is refused.
+    bool TryLockTarget() override;
+
     sqlite3* Db() const { return db_.get(); }
     // While on, inserts on this connection skip the insert rule triggers (see PrepareInsert).
     void SetChecksOff(bool off) { checksOff_ = off; }
@@ -73,6 +78,7 @@ private:
     void BeforeOtherWork();
     void RunCached(StatementHandle& stmt, const char* sql);
 
+    std::unique_ptr<SqliteTargetLock> targetLock_;
     std::map<std::string, IdentityCounter> counters_;  // by lower-case table and column; never erased
     uint64_t mark_ = 1;   // changes whenever a transaction begins or ends through this session
     bool triggersOn_ = true;

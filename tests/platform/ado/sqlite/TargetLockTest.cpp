@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../AdoTestSupport.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+
+namespace cv::ado::test {
+namespace {
+
+class TargetLock : public ::testing::Test {
+protected:
+    void Open(Connection& c) {
+        c.SetProvider("SQLite");
+        c.Open(folder.File("target.db"));
+    }
+    TempFolder folder;
+};
+
+TEST_F(TargetLock, OneConnectionHoldsTheTargetUntilItCloses) {
+    Connection first, second, reader;
+    Open(first);
+    Open(second);
+    Open(reader);
+    ASSERT_TRUE(first.TryLockTarget());
+    EXPECT_TRUE(first.TryLockTarget());  // asking again keeps it
+    EXPECT_FALSE(second.TryLockTarget());
+    // Connections that do not ask are not kept out: they read and write as before.
+    reader.Execute("CREATE TABLE [T] ([A] INT)");
+    reader.Execute("INSERT INTO [T] VALUES (1)");
+    first.Close();
+    EXPECT_TRUE(second.TryLockTarget());
+    EXPECT_THROW(first.TryLockTarget(), ComError);  // closed
+}
+
+// A holder in another process, which waits on a pipe; closing the pipe or killing it releases the target.
+class HolderProcess {
+public:
+    explicit HolderProcess(const std::string& target) {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            Connection c;
+            c.SetProvider("SQLite");
+            c.Open(target);
+            const char verdict = c.TryLockTarget() ? '1' : '0';
+            (void)!::write(ready[1], &verdict, 1);
+            char ignored;
+            (void)!::read(release[0], &ignored, 1);  // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char verdict = '0';
+        locked_ = ::read(ready[0], &verdict, 1) == 1 && verdict == '1';
+        ::close(ready[0]);
+    }
+    ~HolderProcess() {
+        Release();
+        Wait();
+    }
+    HolderProcess(const HolderProcess&) = delete;
+    HolderProcess& operator=(const HolderProcess&) = delete;
+
+    bool Locked() const { return locked_; }
+    void Release() {
+        if (release_ >= 0) ::close(release_);
+        release_ = -1;
+    }
+    void Kill() { ::kill(pid_, SIGKILL); }
+    int Wait() {
+        int status = 0;
+        if (pid_ > 0) ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool locked_ = false;
+};
+
+TEST_F(TargetLock, AnotherProcessIsKeptOutUntilTheHolderEndsHoweverItEnds) {
+    Connection probe;
+    Open(probe);
+    {
+        HolderProcess holder(folder.File("target.db"));
+        ASSERT_TRUE(holder.Locked());
+        EXPECT_FALSE(probe.TryLockTarget());
+        holder.Release();
+        holder.Wait();
+        EXPECT_TRUE(probe.TryLockTarget());
+    }
+    probe.Close();
+    Open(probe);
+    {
+        // A build killed outright leaves no lock behind.
+        HolderProcess holder(folder.File("target.db"));
+        ASSERT_TRUE(holder.Locked());
+        EXPECT_FALSE(probe.TryLockTarget());
+        holder.Kill();
+        EXPECT_TRUE(WIFSIGNALED(holder.Wait()));
+        EXPECT_TRUE(probe.TryLockTarget());
+    }
+}
+
+}  // namespace
+}  // namespace cv::ado::test
