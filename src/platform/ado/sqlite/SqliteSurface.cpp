@@ -30,6 +30,10 @@ bool IsEngineName(std::string_view name) {
            SameWord(name, "load_extension");
 }
 
+// The two engine settings that only trade safety against speed while a file is written in one go
+// (the sample data set writer uses them); they cannot change what the file holds.
+bool IsSpeedPragma(std::string_view name) { return SameWord(name, "synchronous") || SameWord(name, "cache_size"); }
+
 [[noreturn]] void NotJet() {
     throw ProviderFailure(err::kErrorsInCommand,
                           "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT', or 'UPDATE'.");
@@ -43,9 +47,10 @@ int Authorize(void*, int action, const char* a, const char* b, const char*, cons
     // Our own triggers read and write the bookkeeping on the user's behalf.
     if (trigger && StartsWithNoCase(trigger, "__cv_")) return SQLITE_OK;
     switch (action) {
+        case SQLITE_PRAGMA:
+            return a && IsSpeedPragma(a) ? SQLITE_OK : SQLITE_DENY;
         case SQLITE_ATTACH:
         case SQLITE_DETACH:
-        case SQLITE_PRAGMA:
         case SQLITE_CREATE_TRIGGER:
         case SQLITE_CREATE_TEMP_TRIGGER:
         case SQLITE_DROP_TRIGGER:
@@ -57,7 +62,6 @@ int Authorize(void*, int action, const char* a, const char* b, const char*, cons
         case SQLITE_DROP_VTABLE:
         case SQLITE_ALTER_TABLE:
         case SQLITE_ANALYZE:
-        case SQLITE_TRANSACTION:
         case SQLITE_SAVEPOINT:
             return SQLITE_DENY;
         case SQLITE_INSERT:
@@ -108,6 +112,15 @@ void CheckUserStatement(const std::vector<Token>& tokens, Dialect dialect) {
         if (second && second->kind == Token::Kind::Word && SameWord(second->text, "OR")) NotJet();
         return;
     }
+    // Jet's transaction statements: BEGIN TRANSACTION, COMMIT [TRANSACTION], ROLLBACK [TRANSACTION].
+    if (SameWord(word, "BEGIN") || SameWord(word, "COMMIT") || SameWord(word, "ROLLBACK")) {
+        if (second && !(second->kind == Token::Kind::Word && SameWord(second->text, "TRANSACTION")) &&
+            second->text != ";")
+            NotJet();
+        return;
+    }
+    if (SameWord(word, "PRAGMA") && second && IsSpeedPragma(second->kind == Token::Kind::Name ? second->value : second->text))
+        return;
     if ((SameWord(word, "CREATE") || SameWord(word, "DROP")) && second && second->kind == Token::Kind::Word &&
         (SameWord(second->text, "INDEX") || SameWord(second->text, "UNIQUE") || SameWord(second->text, "VIEW")))
         return;

@@ -9,8 +9,9 @@
 namespace cv::ado::sqlite {
 
 // What user SQL may do in a Jet-style file: the statements of Jet SQL (SELECT, INSERT, UPDATE,
-// DELETE, CREATE/DROP INDEX and VIEW; table DDL is ours), on user tables only. SQLite's own
-// statements (PRAGMA, ATTACH, VACUUM, transactions, ...), its schema tables and functions, and the
+// DELETE, CREATE/DROP INDEX and VIEW, BEGIN/COMMIT/ROLLBACK TRANSACTION; table DDL is ours), on user
+// tables only, and the speed settings synchronous and cache_size. SQLite's own statements (other
+// pragmas, ATTACH, VACUUM, savepoints, ...), its schema tables and functions, and the
 // file's bookkeeping tables are out of reach, so no statement can leave the file in a state the
 // engine's rules would not make. The embedded target runs the builder's T-SQL and is left open.
 

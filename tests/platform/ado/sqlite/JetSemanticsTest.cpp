@@ -119,6 +119,15 @@ TEST_F(JetSemantics, PlainSqlStoresValuesConvertedToTheColumnType) {
     EXPECT_EQ(Column("SELECT [I] FROM [V]"), std::vector<std::string>{"2"});
 }
 
+TEST_F(JetSemantics, AmpersandTakesNullAsAnEmptyText) {
+    connection.Execute("CREATE TABLE [N] ([K] LONG, [A] TEXT(10), [B] TEXT(10))");
+    connection.Execute("INSERT INTO [N] ([K], [B]) VALUES (1, 'b')");
+    EXPECT_EQ(Column("SELECT Null & 'x' FROM [N]"), std::vector<std::string>{"x"});
+    EXPECT_EQ(Column("SELECT [A] & [B] & UCASE([B] & 'c') AS J FROM [N] WHERE [A] & 'x' = 'x'"),
+              std::vector<std::string>{"bBC"});
+    EXPECT_EQ(Column("SELECT [K] + 1 & '!' FROM [N]"), std::vector<std::string>{"2!"});
+}
+
 TEST_F(JetSemantics, YesNoIsNeverNull) {
     connection.Execute("CREATE TABLE [B] ([N] LONG)");
     connection.Execute("INSERT INTO [B] VALUES (1)");
@@ -186,7 +195,8 @@ TEST_F(JetSemantics, OnlyJetSqlReachesTheFile) {
         {"SELECT [A] FROM [T] /* comment */", err::kErrorsInCommand},
         {"INSERT OR REPLACE INTO [T] VALUES ('x')", err::kErrorsInCommand},
         {"CREATE TRIGGER x AFTER INSERT ON [T] BEGIN DELETE FROM [T]; END", err::kErrorsInCommand},
-        {"BEGIN", err::kErrorsInCommand},
+        {"SAVEPOINT x", err::kErrorsInCommand},
+        {"PRAGMA journal_mode = OFF", err::kErrorsInCommand},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorNumberOf([&] { connection.Execute(c.sql); }), c.number) << c.sql;
     EXPECT_FALSE(std::filesystem::exists(attached));
