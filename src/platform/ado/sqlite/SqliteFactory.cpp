@@ -109,6 +109,7 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
         const bool writable = !readRequested && ::access(path.c_str(), W_OK) == 0;
         DatabaseHandle db = OpenHandle(path, shown, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, dialect);
         CheckPassword(db.get(), request.properties.GetOr("Jet OLEDB:Database Password", ""));
+        UpgradeRulesIfWritable(db.get(), dialect);
         return std::make_shared<SqliteSession>(std::move(db), dialect);
     }
     const bool fresh = !exists || info.st_size == 0;

@@ -122,7 +122,9 @@ Variant ReadValue(sqlite3_stmt* stmt, int index, int adoType) {
     const int storage = sqlite3_column_type(stmt, index);
     if (storage == SQLITE_NULL) return Variant::Null();
     const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
-    if (storage == SQLITE_TEXT) {
+    const bool dateType = adoType == type::kDate || adoType == type::kDBDate || adoType == type::kDBTime ||
+                          adoType == type::kDBTimeStamp;
+    if (storage == SQLITE_TEXT && (dateType || adoType == type::kCurrency)) {
         // Amounts beyond a double's digits and dates of the embedded target are kept as text.
         const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, index)),
                                     static_cast<std::size_t>(sqlite3_column_bytes(stmt, index)));
@@ -133,7 +135,7 @@ Variant ReadValue(sqlite3_stmt* stmt, int index, int adoType) {
                 return std::string(text);
             }
         }
-        if (IsDateType(adoType))
+        if (dateType)
             if (auto serial = SerialFromIsoText(text)) return Date{*serial};
     }
     // A value of the wrong kind (stored by some other program) is handed back as it is stored.

@@ -145,6 +145,19 @@ TEST_F(JetSemantics, YesNoIsNeverNull) {
     EXPECT_EQ(RawSql(path, "SELECT count(*) FROM [B] WHERE [YN] IS NULL"), "0\n");
 }
 
+TEST_F(JetSemantics, FilesOfAnEarlierVersionGetTheConversionsOnOpen) {
+    connection.Execute("CREATE TABLE [B] ([N] LONG, [YN] YESNO)");
+    connection.Close();
+    // As an earlier version left a file: no conversion triggers, a Null Yes/No value.
+    EXPECT_EQ(RawSql(path, "DROP TRIGGER __cv_ins_B; DROP TRIGGER __cv_sto_B; DROP TRIGGER __cv_stu_B; DELETE FROM "
+                           "__cv_settings WHERE key = 'rules'; INSERT INTO [B] VALUES (1, NULL)"),
+              "");
+    connection.Open(path, "Admin", "");
+    EXPECT_EQ(Column("SELECT [N] FROM [B] WHERE [YN] = False"), std::vector<std::string>{"1"});
+    connection.Execute("INSERT INTO [B] ([N]) VALUES (2.5)");
+    EXPECT_EQ(Column("SELECT [N] FROM [B] WHERE [YN] = False ORDER BY [N]"), (std::vector<std::string>{"1", "2"}));
+}
+
 TEST_F(JetSemantics, DateLiteralsAreReadAsJetReadsThem) {
     struct Case {
         const char* literal;
