@@ -28,12 +28,14 @@ struct CrossQuery {
 struct Answer {
     std::string name;
     std::vector<std::string> rows;
+    int32_t count = 0;
 };
 
 Answer Ask(Connection& connection, const std::string& sql) {
     Recordset rs;
     rs.Open(sql, connection);
     Answer answer;
+    answer.count = rs.RecordCount();
     if (rs.Fields().Count() > 0) answer.name = rs.Fields()[0].Name();
     for (; !rs.Eof(); rs.MoveNext()) answer.rows.push_back(rs.Fields()[0].Value().CStr());
     return answer;
@@ -79,6 +81,7 @@ TEST_P(CrossEngine, GenuineFileAndItsCopyKeepTheSameRows) {
     std::sort(expected.rows.begin(), expected.rows.end());
     std::sort(actual.rows.begin(), actual.rows.end());
     EXPECT_EQ(actual.rows, expected.rows) << query.sql;
+    EXPECT_EQ(actual.count, static_cast<int32_t>(actual.rows.size())) << "RecordCount of " << query.sql;
     EXPECT_FALSE(expected.rows.empty() && std::string(query.sql).find("COUNT") == std::string::npos)
         << "a query that keeps no row shows nothing: " << query.sql;
 }
@@ -109,6 +112,8 @@ const CrossQuery kCrossQueries[] = {
     {kTypes, "SELECT A FROM Table1 WHERE I = True"},
     {kTypes, "SELECT A FROM Table1 WHERE G = #9/21/1974#"},
     {kTypes, "SELECT A FROM Table1 WHERE G > #1/1/1980#"},
+    {kTypes, "SELECT A FROM Table1 WHERE G = '1974-09-21'"},
+    {kTypes, "SELECT A FROM Table1 WHERE '1980-01-01' < G"},
     // An unnamed count is Expr1000 on both.
     {kMeza, "SELECT COUNT(*) FROM merchant_taylors WHERE Surname LIKE 'abbot%'"},
 };

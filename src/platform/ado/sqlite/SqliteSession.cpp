@@ -4,6 +4,7 @@
 
 #include "platform/ado/sqlite/SqliteCall.h"
 #include "platform/ado/sqlite/SqliteDdl.h"
+#include "platform/ado/sqlite/SqliteDateTexts.h"
 #include "platform/ado/sqlite/SqliteInserter.h"
 #include "platform/ado/sqlite/SqliteMetadata.h"
 #include "platform/ado/sqlite/SqlitePassword.h"
@@ -52,6 +53,7 @@ std::optional<std::string> SqliteSession::TranslateOrRunDdl(const std::string& s
         return std::nullopt;
     }
     CheckUserStatement(tokens, dialect_);
+    if (dialect_ == Dialect::Jet) ReadTextsAsDates(db_.get(), tokens);
     return TranslateStatement(tokens, dialect_);
 }
 
@@ -150,8 +152,9 @@ std::unique_ptr<engine::Cursor> SqliteSession::OpenCursor(const std::string& sql
 }
 
 int64_t SqliteSession::CountRows(const std::string& sql) {
-    const std::vector<Token> tokens = Tokenize(sql, dialect_);
+    std::vector<Token> tokens = Tokenize(sql, dialect_);
     CheckUserStatement(tokens, dialect_);
+    if (dialect_ == Dialect::Jet) ReadTextsAsDates(db_.get(), tokens);
     auto translated = TranslateStatement(tokens, dialect_);
     while (!translated.empty() && (translated.back() == ';' || translated.back() == ' ')) translated.pop_back();
     UserStatementGuard guard(db_.get(), dialect_);
