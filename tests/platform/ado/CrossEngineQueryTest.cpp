@@ -105,6 +105,7 @@ const CrossQuery kCrossQueries[] = {
     {kLike, "SELECT ID FROM t_like2 WHERE Campo2 LIKE '%[0-9]'"},
     {kLike, "SELECT ID FROM t_like2 WHERE Campo3 LIKE 'DD'"},
     {kNames, "SELECT [c C] FROM [t t] WHERE [c c] LIKE 'C%'"},
+    {kNames, "SELECT ID FROM [Πλήθος] WHERE Campo1 LIKE '%ΉΘ%'"},
     // Null, numbers, Currency, Yes/No and dates.
     {kMeza, "SELECT [Id No] FROM merchant_taylors WHERE [How Admitted] IS NULL"},
     {kMeza, "SELECT [Id No] FROM merchant_taylors WHERE [How Admitted] <> 'Serv.'"},

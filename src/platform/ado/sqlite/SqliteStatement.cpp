@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/ComError.h"
-
 #include "platform/ado/sqlite/SqliteCall.h"
 #include "platform/ado/sqlite/SqliteMetadata.h"
 #include "platform/ado/sqlite/SqliteSession.h"
