@@ -98,12 +98,35 @@ int IsoDateText(double serial, char* out) {
         ++dayNumber;
     }
     const calendar::CivilDay civil = calendar::CivilFromDays(dayNumber);
-    const long long seconds = millis / 1000, rest = millis % 1000;
-    int length = std::snprintf(out, kStoredTextSize, "%04lld-%02d-%02d %02lld:%02lld:%02lld",
-                               static_cast<long long>(civil.year), civil.month, civil.day, seconds / 3600,
-                               seconds / 60 % 60, seconds % 60);
-    if (rest != 0) length += std::snprintf(out + length, kStoredTextSize - static_cast<std::size_t>(length), ".%03lld", rest);
-    return length;
+    // Written by hand rather than with snprintf: the copy writes one for every date it saves.
+    char* p = out;
+    auto put = [&p](int64_t value, int width) {
+        for (int k = width - 1; k >= 0; --k) {
+            p[k] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        p += width;
+    };
+    const int64_t seconds = millis / 1000, rest = millis % 1000;
+    // Field assignment and the conversions keep dates within years 100 to 9999.
+    const int64_t year = civil.year < 0 ? 0 : (civil.year > 9999 ? 9999 : civil.year);
+    put(year, 4);
+    *p++ = '-';
+    put(civil.month, 2);
+    *p++ = '-';
+    put(civil.day, 2);
+    *p++ = ' ';
+    put(seconds / 3600, 2);
+    *p++ = ':';
+    put(seconds / 60 % 60, 2);
+    *p++ = ':';
+    put(seconds % 60, 2);
+    if (rest != 0) {
+        *p++ = '.';
+        put(rest, 3);
+    }
+    *p = '\0';
+    return static_cast<int>(p - out);
 }
 
 std::optional<double> SerialFromIsoText(std::string_view text) {
@@ -162,6 +185,8 @@ void ResultDate(sqlite3_context* context, double serial, bool iso) {
         sqlite3_result_double(context, serial);
         return;
     }
+    // Only dates of years 100 to 9999 have a text form.
+    if (!(serial >= kMinDateSerial && serial < kMaxDateSerial + 0.00001)) ThrowOverflow();
     char text[kStoredTextSize];
     const int length = IsoDateText(serial, text);
     sqlite3_result_text(context, text, length, SQLITE_TRANSIENT);

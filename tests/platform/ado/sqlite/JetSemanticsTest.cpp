@@ -276,6 +276,7 @@ TEST(EmbeddedTargetValues, DatesAreIsoTextsAndEarlierSerialsStillRead) {
     in.Close();
     EXPECT_EQ(ErrorNumberOf([&] { c.Execute("INSERT INTO [H] ([D]) VALUES ('not a date')"); }),
               err::kCantConvertValue);
+    EXPECT_EQ(ErrorNumberOf([&] { c.Execute("INSERT INTO [H] ([D]) VALUES (1e9)"); }), err::kDataOverflow);
 }
 
 TEST(EmbeddedTargetValues, DatetimeStartsOnTheFirstOf1753AndIdentityOutOfRangeRefusesTheRow) {
