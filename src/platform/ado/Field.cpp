@@ -5,21 +5,23 @@
 namespace cv::ado {
 
 void Field::SetValue(const Variant& value) {
-    Variant converted = ConvertForField(value, info_);
+    Variant converted;
+    try {
+        converted = ConvertForField(value, info_);
+    } catch (const ComError&) {
+        if (info_.autoIncrement) identityRefused_ = true;
+        throw;
+    }
     value_ = std::move(converted);
     assigned_ = true;
 }
 
 Refusal Field::TrySetValue(const Variant& value) {
-    const Refusal refusal = TryConvertForField(value, info_, value_);
-    if (refusal == Refusal::None) assigned_ = true;
-    return refusal;
+    return Remember(TryConvertForField(value, info_, value_));
 }
 
 Refusal Field::TrySetValue(Variant&& value) {
-    const Refusal refusal = TryConvertForField(std::move(value), info_, value_);
-    if (refusal == Refusal::None) assigned_ = true;
-    return refusal;
+    return Remember(TryConvertForField(std::move(value), info_, value_));
 }
 
 }  // namespace cv::ado

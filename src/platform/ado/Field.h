@@ -41,8 +41,12 @@ public:
     void Load(Variant value, bool assigned = false) {
         value_ = std::move(value);
         assigned_ = assigned;
+        identityRefused_ = false;
     }
     bool Assigned() const { return assigned_; }
+    // An autoincrement field given a number it cannot hold and no number since: the row is refused
+    // on save rather than numbered by the engine, which would store a row under another number.
+    bool IdentityRefused() const { return identityRefused_ && !assigned_; }
     // Lends an assigned value to slot (an unassigned one lends Empty: "leave the column to the
     // engine"); GiveBack returns it. A new row goes to the engine without copying.
     void Lend(Variant& slot) {
@@ -61,9 +65,16 @@ public:
     void SetInfo(ColumnInfo info) { info_ = std::move(info); }
 
 private:
+    Refusal Remember(Refusal refusal) {
+        if (refusal == Refusal::None) assigned_ = true;
+        else if (info_.autoIncrement) identityRefused_ = true;
+        return refusal;
+    }
+
     ColumnInfo info_;
     Variant value_;
     bool assigned_ = false;
+    bool identityRefused_ = false;
 };
 
 }  // namespace cv::ado

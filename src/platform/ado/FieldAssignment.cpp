@@ -30,7 +30,7 @@ bool TooLong(const std::string& text, int32_t size) {
 }
 
 // SQL Server's datetime holds 1 January 1753 to 31 December 9999; Jet's dates 1 January 100 on.
-constexpr double kFirstTimeStamp = -53690.0;  // 1753-01-01
+constexpr double kFirstTimeStamp = -53688.0;  // 1753-01-01
 constexpr double kFirstJetDate = -657434.0;   // 0100-01-01
 constexpr double kLastDate = 2958465.999988426;  // 9999-12-31 23:59:59
 

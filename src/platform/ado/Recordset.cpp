@@ -152,6 +152,11 @@ std::optional<ComError> Recordset::TryUpdate() {
     for (const auto& field : fields_) {
         // An assigned value passed the same rules when it was assigned.
         if (field.Assigned()) continue;
+        if (field.IdentityRefused()) {
+            ComError error(err::kErrorsOccurred, "Multiple-step operation generated errors. Check each status value.");
+            *errors_ = {ProviderError{error.Number(), error.Description(), {}, 0}};
+            return error;
+        }
         if (const char* rule = BrokenColumnRule(field.Value(), field.Info(), false)) {
             ComError error = ColumnRuleError(field.Info(), rule);
             *errors_ = {ProviderError{error.Number(), error.Description(), {}, 0}};

@@ -12,8 +12,14 @@ namespace cv::ado::sqlite {
 
 namespace {
 
-std::string ColumnDefinition(const DdlColumn& column) {
-    return QuoteName(column.info.name) + " " + std::string(TraitsOf(column.info.type).storage) + column.extra;
+std::string ColumnDefinition(const DdlColumn& column, Dialect dialect) {
+    // The target keeps dates as ISO texts: declared as what they are for other tools.
+    const std::string_view storage = dialect == Dialect::Target && IsDateType(column.info.type)
+                                         ? std::string_view("DATETIME")
+                                         : TraitsOf(column.info.type).storage;
+    // Jet compares texts without regard to case (NOCASE is Jet's comparison on our connections).
+    const char* collation = dialect == Dialect::Jet && IsTextType(column.info.type) ? " COLLATE NOCASE" : "";
+    return QuoteName(column.info.name) + " " + std::string(storage) + collation + column.extra;
 }
 
 bool HasPlaceholder(sqlite3* db, const std::string& table) {
@@ -89,7 +95,7 @@ void SqliteCatalog::CreateTable(const std::string& name, const std::vector<DdlCo
     meta::EnsureTables(db_, dialect_);
     std::string sql = "CREATE TABLE " + QuoteName(name) + " (";
     if (columns.empty()) sql += QuoteName(meta::kPlaceholderColumn);
-    for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + ColumnDefinition(columns[i]);
+    for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", " : "") + ColumnDefinition(columns[i], dialect_);
     for (const auto& constraint : constraints) sql += ", " + constraint;
     sql += ")";
     RunTableStatement(sql);
@@ -105,8 +111,11 @@ void SqliteCatalog::AddColumns(const std::string& tableName, const std::vector<D
     meta::EnsureTables(db_, dialect_);
     meta::DropRules(db_, table, dialect_);
     for (const auto& column : columns) {
-        RunTableStatement("ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + ColumnDefinition(column));
+        RunTableStatement("ALTER TABLE " + QuoteName(table) + " ADD COLUMN " + ColumnDefinition(column, dialect_));
         meta::WriteColumn(db_, table, column.info, dialect_);
+        // The existing rows take No: a Jet Yes/No value is never Null.
+        if (dialect_ == Dialect::Jet && column.info.type == type::kBoolean)
+            meta::SetMissingYesNo(db_, table, dialect_);
         if (column.info.autoIncrement) meta::NumberExistingRows(db_, table, column.info.name, dialect_);
     }
     if (HasPlaceholder(db_, table))
@@ -180,6 +189,14 @@ void SqliteCatalog::SetColumnProperty(const std::string& tableName, const std::s
         throw ProviderFailure(err::kItemNotFound, "Item cannot be found in the collection corresponding to the "
                                                   "requested name or ordinal.");
     const bool flag = value.CBool();
+    // A property a column of its type does not have: zero-length texts on a column that holds no
+    // text, numbering on a column that holds no whole numbers.
+    const bool wholeNumber = target->type == type::kInteger || target->type == type::kSmallInt ||
+                             target->type == type::kUnsignedTinyInt || target->type == type::kBigInt;
+    if (flag && ((SameName(property, kPropAllowZeroLength) && !IsTextType(target->type)) ||
+                 (SameName(property, kPropAutoincrement) && !wholeNumber)))
+        throw ProviderFailure(err::kErrorsOccurred, "Multiple-step OLE DB operation generated errors. The property '" +
+                                                        property + "' cannot be set on column '" + target->name + "'.");
     if (SameName(property, kPropAllowZeroLength) && dialect_ == Dialect::Jet) {
         target->allowZeroLength = flag;
     } else if (SameName(property, kPropNullable)) {

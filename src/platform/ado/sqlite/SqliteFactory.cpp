@@ -133,6 +133,7 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
         CheckWholeFile(path, shown, writable);
         DatabaseHandle db = OpenHandle(path, shown, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, dialect);
         CheckPassword(db.get(), request.properties.GetOr("Jet OLEDB:Database Password", ""));
+        UpgradeRulesIfWritable(db.get(), dialect);
         return std::make_shared<SqliteSession>(std::move(db), dialect);
     }
     const bool fresh = !exists || info.st_size == 0;

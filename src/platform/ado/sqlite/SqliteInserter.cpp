@@ -35,15 +35,21 @@ std::optional<int64_t> WholeNumber(const Variant& value) {
 
 }  // namespace
 
-SqliteInserter::SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, std::size_t columnCount,
-                               bool skipChecks, bool triggerFree, std::vector<Numbered> numbered)
+SqliteInserter::SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt,
+                               const std::vector<ColumnInfo>& columns, bool skipChecks, bool triggerFree,
+                               std::vector<Numbered> numbered)
     : session_(std::move(session)),
       stmt_(std::move(stmt)),
-      columnCount_(columnCount),
+      columnCount_(columns.size()),
+      isoDates_(session_->GetDialect() == Dialect::Target),
+      yesNo_(columns.size()),
+      scratch_(columns.size()),
       skipChecks_(skipChecks),
       triggerFree_(triggerFree && skipChecks),
       numbered_(std::move(numbered)),
-      numbers_(numbered_.size()) {}
+      numbers_(numbered_.size()) {
+    for (std::size_t i = 0; i < columns.size(); ++i) yesNo_[i] = !isoDates_ && columns[i].type == type::kBoolean;
+}
 
 void SqliteInserter::Insert(const std::vector<Variant>& values) {
     if (triggerFree_ && InsertWithoutTriggers(values)) return;
@@ -94,7 +100,12 @@ void SqliteInserter::InsertWithTriggers(const std::vector<Variant>& values) {
 void SqliteInserter::BindAndStep(const std::vector<Variant>& values, bool numbering) {
     // The statement is always left reset and unbound (below), so it is bound straight away.
     sqlite3_stmt* stmt = stmt_.get();
-    for (std::size_t i = 0; i < columnCount_ && i < values.size(); ++i) BindValue(stmt, static_cast<int>(i + 1), values[i]);
+    for (std::size_t i = 0; i < columnCount_ && i < values.size(); ++i) {
+        const Variant& value = values[i];
+        // A Yes/No value is never Null: a missing one is No.
+        if (yesNo_[i] && (value.IsNull() || value.IsEmpty())) sqlite3_bind_int(stmt, static_cast<int>(i + 1), 0);
+        else BindValue(stmt, static_cast<int>(i + 1), value, isoDates_, scratch_[i].data());
+    }
     if (numbering)
         for (std::size_t k = 0; k < numbered_.size(); ++k)
             sqlite3_bind_int64(stmt, static_cast<int>(numbered_[k].position + 1), numbers_[k]);

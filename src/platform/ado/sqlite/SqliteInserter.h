@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <vector>
 
+#include "platform/ado/ColumnInfo.h"
 #include "platform/ado/engine/RowInserter.h"
 #include "platform/ado/sqlite/SqliteHandle.h"
+#include "platform/ado/sqlite/SqliteStoredForms.h"
 
 namespace cv::ado::sqlite {
 
@@ -29,7 +32,7 @@ public:
         IdentityCounter* counter;
     };
 
-    SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, std::size_t columnCount,
+    SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, const std::vector<ColumnInfo>& columns,
                    bool skipChecks, bool triggerFree, std::vector<Numbered> numbered);
     void Insert(const std::vector<Variant>& values) override;
 
@@ -42,6 +45,10 @@ private:
     std::shared_ptr<SqliteSession> session_;
     StatementHandle stmt_;
     std::size_t columnCount_;
+    bool isoDates_;
+    std::vector<bool> yesNo_;  // per column: a Yes/No column, which stores No for a missing value
+    // Per column: room for a text made from its value (see BindValue), kept for the statement.
+    std::vector<std::array<char, kStoredTextSize>> scratch_;
     bool skipChecks_;
     bool triggerFree_;
     std::vector<Numbered> numbered_;

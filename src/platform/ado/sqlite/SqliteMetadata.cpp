@@ -6,6 +6,8 @@
 #include "platform/ado/ProviderError.h"
 #include "platform/ado/sqlite/SqliteCall.h"
 #include "platform/ado/sqlite/SqliteErrors.h"
+#include "platform/ado/sqlite/SqliteJetText.h"
+#include "platform/ado/sqlite/SqliteStoredForms.h"
 #include "platform/ado/sqlite/SqliteTypes.h"
 
 namespace cv::ado::sqlite::meta {
@@ -69,7 +71,10 @@ std::string RuleChecks(std::string_view table, const ColumnInfo& c, bool onInser
         return out;
     }
     const auto& traits = TraitsOf(c.type);
-    if (traits.storage == "INT" || traits.storage == "REAL")
+    if (c.type == type::kCurrency || (dialect == Dialect::Target && IsDateType(c.type)))
+        // Kept as a number or a text; a text is checked where it is stored (StoreChecks).
+        out += raise("typeof(" + col + ") = 'blob'", "Data type mismatch in the value for field '" + qualified + "'.");
+    else if (traits.storage == "INT" || traits.storage == "REAL")
         // Two comparisons rather than an IN list: SQLite builds a temporary table for an IN list of
         // three values on every row the trigger checks, which made bulk inserts twenty times slower.
         out += raise("(typeof(" + col + ") = 'text' OR typeof(" + col + ") = 'blob')",
@@ -89,6 +94,45 @@ std::string RuleChecks(std::string_view table, const ColumnInfo& c, bool onInser
     return out;
 }
 
+// The types whose values plain SQL may write in another form than the one kept (see StoreAs).
+bool StoredConverted(int adoType, Dialect dialect) {
+    switch (adoType) {
+        case type::kUnsignedTinyInt:
+        case type::kSmallInt:
+        case type::kInteger:
+        case type::kBigInt:
+        case type::kSingle:
+        case type::kCurrency:
+            return true;
+        case type::kBoolean:
+            return dialect == Dialect::Jet;
+        default:
+            return dialect == Dialect::Target && IsDateType(adoType);
+    }
+}
+
+// "c = cv_store(c, type, 'T.c'), ..." for the columns whose values are converted when stored.
+std::string StoreAssignments(std::string_view table, const std::vector<ColumnInfo>& columns, Dialect dialect) {
+    const std::string function(dialect == Dialect::Jet ? kStoreFunction : kStoreTargetFunction);
+    std::string out;
+    for (const auto& c : columns) {
+        if (!StoredConverted(c.type, dialect)) continue;
+        const std::string col = QuoteName(c.name);
+        out += (out.empty() ? "" : ", ") + col + " = " + function + "(" + col + ", " + std::to_string(c.type) + ", " +
+               QuoteLiteral(std::string(table) + "." + c.name) + ")";
+    }
+    return out;
+}
+
+std::string StoredColumnList(const std::vector<ColumnInfo>& columns, Dialect dialect) {
+    std::string out;
+    for (const auto& c : columns)
+        if (StoredConverted(c.type, dialect)) out += (out.empty() ? "" : ", ") + QuoteName(c.name);
+    return out;
+}
+
+constexpr const char* kTriggerKinds[] = {"ins", "upd", "cnt", "sto", "stu"};
+
 }  // namespace
 
 bool IsHiddenTable(std::string_view name) {
@@ -102,6 +146,10 @@ void EnsureTables(sqlite3* db, Dialect dialect) {
         "precision INT NOT NULL, scale INT NOT NULL, nullable INT NOT NULL, auto_increment INT NOT NULL, "
         "allow_zero_length INT, next_counter INT, PRIMARY KEY (table_name, name));"
         "CREATE TABLE IF NOT EXISTS __cv_settings (key TEXT PRIMARY KEY COLLATE NOCASE, value TEXT);",
+        dialect);
+    // A file that gets its tables now has every rule of this version from the start.
+    Run(db, "INSERT OR IGNORE INTO __cv_settings (key, value) VALUES (" + QuoteLiteral(kRulesSetting) + ", " +
+                QuoteLiteral(kRulesVersion) + ")",
         dialect);
 }
 
@@ -221,8 +269,7 @@ void RenameColumn(sqlite3* db, std::string_view table, std::string_view from, st
 }
 
 void DropRules(sqlite3* db, std::string_view table, Dialect dialect) {
-    for (const char* kind : {"ins", "upd", "cnt"})
-        Run(db, "DROP TRIGGER IF EXISTS " + TriggerName(kind, table), dialect);
+    for (const char* kind : kTriggerKinds) Run(db, "DROP TRIGGER IF EXISTS " + TriggerName(kind, table), dialect);
 }
 
 void RebuildRules(sqlite3* db, std::string_view table, Dialect dialect) {
@@ -254,8 +301,26 @@ void RebuildRules(sqlite3* db, std::string_view table, Dialect dialect) {
             dialect);
     if (!updateChecks.empty())
         Run(db, "CREATE TRIGGER " + TriggerName("upd", table) + " BEFORE UPDATE" + on + updateChecks + " END", dialect);
+    // Values written by plain SQL are converted to the column's type once stored, so that what a
+    // column shows is what it compares as. The row is found again by its rowid; SQLite does not
+    // run a trigger again from its own statements, so the update does not repeat itself. On insert
+    // it follows the numbering in the same trigger (the update's rule checks need the number), and
+    // rows that passed field assignment are left as they are.
+    const std::string assignments = StoreAssignments(table, columns, dialect);
+    const std::string store =
+        assignments.empty() ? std::string() : " UPDATE " + QuoteName(table) + " SET " + assignments + " WHERE rowid = NEW.rowid";
+    const std::string storeInserted =
+        store.empty() ? std::string() : store + " AND NOT " + std::string(kChecksOffFunction) + "();";
     if (!counters.empty())
-        Run(db, "CREATE TRIGGER " + TriggerName("cnt", table) + " AFTER INSERT" + on + counters + " END", dialect);
+        Run(db, "CREATE TRIGGER " + TriggerName("cnt", table) + " AFTER INSERT" + on + counters + storeInserted + " END",
+            dialect);
+    else if (!store.empty())
+        Run(db, "CREATE TRIGGER " + TriggerName("sto", table) + " AFTER INSERT" + on + storeInserted + " END", dialect);
+    // Only updates that set such a column pay for it.
+    if (!store.empty())
+        Run(db, "CREATE TRIGGER " + TriggerName("stu", table) + " AFTER UPDATE OF " + StoredColumnList(columns, dialect) +
+                    on + store + "; END",
+            dialect);
 }
 
 bool InsertRulesCover(sqlite3* db, std::string_view table, const std::vector<ColumnInfo>& inserted, Dialect dialect) {
@@ -294,7 +359,7 @@ std::optional<std::vector<std::size_t>> TriggerFreeInsert(sqlite3* db, std::stri
     auto stmt = Prepare(db,
                         "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
                         "AND lower(name) NOT IN (lower('__cv_ins_' || ?1), lower('__cv_upd_' || ?1), "
-                        "lower('__cv_cnt_' || ?1))",
+                        "lower('__cv_cnt_' || ?1), lower('__cv_sto_' || ?1), lower('__cv_stu_' || ?1))",
                         dialect);
     BindText(stmt.get(), 1, table);
     Step(db, stmt.get(), dialect);
@@ -303,8 +368,21 @@ std::optional<std::vector<std::size_t>> TriggerFreeInsert(sqlite3* db, std::stri
 }
 
 void UpgradeRules(sqlite3* db, Dialect dialect) {
+    // The rebuilt triggers convert values with these functions, also while this upgrade runs.
+    RegisterStoreFunctions(db);
+    if (dialect == Dialect::Jet) RegisterJetText(db);
     std::vector<std::string> tables;
-    {
+    // Files written before values were converted when stored: every table's rules are rebuilt, and
+    // Yes/No columns that hold Null take No.
+    const bool convertOnStore = HasTables(db) && ReadSetting(db, kRulesSetting) != kRulesVersion;
+    if (convertOnStore) {
+        auto stmt = Prepare(db,
+                            "SELECT DISTINCT c.table_name FROM __cv_columns AS c JOIN sqlite_master AS m ON "
+                            "m.type = 'table' AND m.name = c.table_name COLLATE NOCASE",
+                            dialect);
+        while (Step(db, stmt.get(), dialect))
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+    } else {
         auto stmt = Prepare(db,
                             "SELECT tbl_name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '\\_\\_cv\\_ins\\_%' "
                             "ESCAPE '\\' AND instr(sql, ?) = 0",
@@ -313,15 +391,31 @@ void UpgradeRules(sqlite3* db, Dialect dialect) {
         while (Step(db, stmt.get(), dialect))
             tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
     }
-    if (tables.empty()) return;
+    if (tables.empty() && !convertOnStore) return;
     Run(db, "SAVEPOINT cv_upgrade_rules", dialect);
     try {
-        for (const auto& table : tables) RebuildRules(db, table, dialect);
+        for (const auto& table : tables) {
+            RebuildRules(db, table, dialect);
+            if (dialect == Dialect::Jet) SetMissingYesNo(db, table, dialect);
+        }
+        if (convertOnStore) {
+            // Indexes kept in SQLite's own NOCASE order are put in Jet's (the same for ASCII texts).
+            if (dialect == Dialect::Jet) Run(db, "REINDEX NOCASE", dialect);
+            WriteSetting(db, kRulesSetting, std::string(kRulesVersion), dialect);
+        }
         Run(db, "RELEASE cv_upgrade_rules", dialect);
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK TO cv_upgrade_rules; RELEASE cv_upgrade_rules", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void SetMissingYesNo(sqlite3* db, std::string_view table, Dialect dialect) {
+    for (const auto& c : ReadColumns(db, table, dialect))
+        if (c.type == type::kBoolean)
+            Run(db, "UPDATE " + QuoteName(table) + " SET " + QuoteName(c.name) + " = 0 WHERE " + QuoteName(c.name) +
+                        " IS NULL",
+                dialect);
 }
 
 void NumberExistingRows(sqlite3* db, std::string_view table, std::string_view column, Dialect dialect) {

@@ -61,6 +61,12 @@ std::optional<std::vector<std::size_t>> TriggerFreeInsert(sqlite3* db, std::stri
 // Rebuilds insert rule triggers written before they could be switched off, so that older files
 // get the faster prepared inserts too.
 void UpgradeRules(sqlite3* db, Dialect dialect);
+// The version of the rules written by RebuildRules, kept in the settings: files with an older one
+// have their rules rebuilt on open.
+inline constexpr std::string_view kRulesSetting = "rules";
+inline constexpr std::string_view kRulesVersion = "2";
+// Gives No to the Yes/No values of the table that are Null (a Jet Yes/No value never is).
+void SetMissingYesNo(sqlite3* db, std::string_view table, Dialect dialect);
 // Numbers the existing rows of a newly added autoincrement column.
 void NumberExistingRows(sqlite3* db, std::string_view table, std::string_view column, Dialect dialect);
 

@@ -4,11 +4,15 @@
 
 #include "platform/ado/sqlite/SqliteCall.h"
 #include "platform/ado/sqlite/SqliteDdl.h"
+#include "platform/ado/sqlite/SqliteDateTexts.h"
 #include "platform/ado/sqlite/SqliteInserter.h"
 #include "platform/ado/sqlite/SqliteMetadata.h"
 #include "platform/ado/sqlite/SqlitePassword.h"
 #include "platform/ado/sqlite/SqliteSqlText.h"
 #include "platform/ado/sqlite/SqliteStatement.h"
+#include "platform/ado/sqlite/SqliteStoredForms.h"
+#include "platform/ado/sqlite/SqliteJetText.h"
+#include "platform/ado/sqlite/SqliteSurface.h"
 #include "platform/ado/sqlite/SqliteErrors.h"
 
 namespace cv::ado::sqlite {
@@ -30,6 +34,8 @@ SqliteSession::SqliteSession(DatabaseHandle db, Dialect dialect)
     // trigger: it only reads the flag.
     sqlite3_create_function_v2(db_.get(), std::string(meta::kChecksOffFunction).c_str(), 0,
                                SQLITE_UTF8 | SQLITE_INNOCUOUS, &checksOff_, ChecksOffFunction, nullptr, nullptr, nullptr);
+    RegisterStoreFunctions(db_.get());
+    if (dialect_ == Dialect::Jet) RegisterJetText(db_.get());
 }
 
 std::string SqliteSession::QuoteIdentifier(std::string_view name) const {
@@ -46,6 +52,8 @@ std::optional<std::string> SqliteSession::TranslateOrRunDdl(const std::string& s
         else catalog_.Run(*ddl);
         return std::nullopt;
     }
+    CheckUserStatement(tokens, dialect_);
+    if (dialect_ == Dialect::Jet) ReadTextsAsDates(db_.get(), tokens);
     return TranslateStatement(tokens, dialect_);
 }
 
@@ -126,7 +134,10 @@ std::unique_ptr<engine::Cursor> SqliteSession::Execute(const std::string& sql, i
     ++mark_;
     auto translated = TranslateOrRunDdl(sql);
     if (!translated) return nullptr;
-    StatementHandle stmt = Prepare(db_.get(), *translated, dialect_);
+    StatementHandle stmt = [&] {
+        UserStatementGuard guard(db_.get(), dialect_);
+        return Prepare(db_.get(), *translated, dialect_);
+    }();
     if (sqlite3_column_count(stmt.get()) > 0) return std::make_unique<SqliteCursor>(shared_from_this(), std::move(stmt));
     const bool changesRows = !sqlite3_stmt_readonly(stmt.get());
     Step(db_.get(), stmt.get(), dialect_);
@@ -141,8 +152,12 @@ std::unique_ptr<engine::Cursor> SqliteSession::OpenCursor(const std::string& sql
 }
 
 int64_t SqliteSession::CountRows(const std::string& sql) {
-    auto translated = TranslateStatement(Tokenize(sql, dialect_), dialect_);
+    std::vector<Token> tokens = Tokenize(sql, dialect_);
+    CheckUserStatement(tokens, dialect_);
+    if (dialect_ == Dialect::Jet) ReadTextsAsDates(db_.get(), tokens);
+    auto translated = TranslateStatement(tokens, dialect_);
     while (!translated.empty() && (translated.back() == ';' || translated.back() == ' ')) translated.pop_back();
+    UserStatementGuard guard(db_.get(), dialect_);
     StatementHandle stmt = Prepare(db_.get(), "SELECT COUNT(*) FROM (" + translated + ")", dialect_);
     Step(db_.get(), stmt.get(), dialect_);
     return sqlite3_column_int64(stmt.get(), 0);
@@ -173,7 +188,7 @@ std::unique_ptr<engine::RowInserter> SqliteSession::PrepareInsert(const std::str
             }
         }
     }
-    return std::make_unique<SqliteInserter>(shared_from_this(), Prepare(db_.get(), sql, dialect_), columns.size(),
+    return std::make_unique<SqliteInserter>(shared_from_this(), Prepare(db_.get(), sql, dialect_), columns,
                                             !checked, triggerFree, std::move(numbered));
 }
 

@@ -1,12 +1,17 @@
 #include "platform/ado/sqlite/SqliteStatement.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
+#include <string_view>
 
+#include "platform/ComError.h"
 #include "platform/ado/sqlite/SqliteCall.h"
 #include "platform/ado/sqlite/SqliteMetadata.h"
 #include "platform/ado/sqlite/SqliteSession.h"
+#include "platform/ado/sqlite/SqliteStoredForms.h"
 
 namespace cv::ado::sqlite {
 
@@ -36,10 +41,28 @@ int TypeOfValue(int storageClass, sqlite3_stmt* stmt, int index) {
     }
 }
 
+// Whether a result column's name is the text of an expression SQLite named it by, rather than a
+// name the statement gave it (every name the statement writes reaches SQLite quoted).
+bool UnnamedExpression(const std::string& name, const char* sql) {
+    if (name.empty()) return true;
+    if (sql && std::string_view(sql).find("\"" + name + "\"") != std::string_view::npos) return false;
+    const auto first = static_cast<unsigned char>(name[0]);
+    if (!(std::isalpha(first) || first == '_' || first >= 0x80)) return true;
+    for (unsigned char c : name)
+        if (!(std::isalnum(c) || c == '_' || c >= 0x80)) return true;
+    return false;
+}
+
 }  // namespace
 
-void BindValue(sqlite3_stmt* stmt, int index, const Variant& value) {
+void BindValue(sqlite3_stmt* stmt, int index, const Variant& value, bool isoDates, char* scratch) {
     using T = Variant::Type;
+    // A text made here is bound without a copy when the caller lends room for it.
+    auto bindMade = [&](const char* text, int length) {
+        sqlite3_bind_text(stmt, index, text, length, text == scratch ? SQLITE_STATIC : SQLITE_TRANSIENT);
+    };
+    char local[kStoredTextSize];
+    char* room = scratch ? scratch : local;
     switch (value.type()) {
         case T::Empty:
         case T::Null:
@@ -63,11 +86,23 @@ void BindValue(sqlite3_stmt* stmt, int index, const Variant& value) {
         case T::Double:
             sqlite3_bind_double(stmt, index, value.Get<double>());
             break;
-        case T::Currency:
-            sqlite3_bind_double(stmt, index, static_cast<double>(value.Get<Currency>().scaled) / 10000.0);
+        case T::Currency: {
+            const int64_t scaled = value.Get<Currency>().scaled;
+            if (auto real = CurrencyAsReal(scaled)) {
+                sqlite3_bind_double(stmt, index, *real);
+            } else {
+                const int length = CurrencyText(scaled, room);
+                bindMade(room, length);
+            }
             break;
+        }
         case T::Date:
-            sqlite3_bind_double(stmt, index, value.Get<Date>().serial);
+            if (isoDates) {
+                const int length = IsoDateText(value.Get<Date>().serial, room);
+                bindMade(room, length);
+            } else {
+                sqlite3_bind_double(stmt, index, value.Get<Date>().serial);
+            }
             break;
         case T::String: {
             const std::string& text = value.Get<std::string>();
@@ -86,6 +121,22 @@ Variant ReadValue(sqlite3_stmt* stmt, int index, int adoType) {
     const int storage = sqlite3_column_type(stmt, index);
     if (storage == SQLITE_NULL) return Variant::Null();
     const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+    const bool dateType = adoType == type::kDate || adoType == type::kDBDate || adoType == type::kDBTime ||
+                          adoType == type::kDBTimeStamp;
+    if (storage == SQLITE_TEXT && (dateType || adoType == type::kCurrency)) {
+        // Amounts beyond a double's digits and dates of the embedded target are kept as text.
+        const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, index)),
+                                    static_cast<std::size_t>(sqlite3_column_bytes(stmt, index)));
+        if (adoType == type::kCurrency) {
+            try {
+                return Currency{CurrencyFromText(text)};
+            } catch (const ComError&) {
+                return std::string(text);
+            }
+        }
+        if (dateType)
+            if (auto serial = SerialFromIsoText(text)) return Date{*serial};
+    }
     // A value of the wrong kind (stored by some other program) is handed back as it is stored.
     if (!numeric && !IsTextType(adoType) && !IsBinaryType(adoType) && adoType != type::kGuid) {
         if (storage == SQLITE_BLOB) {
@@ -110,7 +161,9 @@ Variant ReadValue(sqlite3_stmt* stmt, int index, int adoType) {
         case type::kDecimal:
             return sqlite3_column_double(stmt, index);
         case type::kCurrency:
-            return Currency{std::llround(sqlite3_column_double(stmt, index) * 10000.0)};
+            // An amount beyond Currency's range (written by some other program) raises overflow.
+            return Currency{storage == SQLITE_INTEGER ? CurrencyFromInteger(sqlite3_column_int64(stmt, index))
+                                                      : CurrencyFromReal(sqlite3_column_double(stmt, index))};
         case type::kDate:
         case type::kDBDate:
         case type::kDBTime:
@@ -133,6 +186,7 @@ SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, StatementHand
     sqlite3* db = session_->Db();
     const Dialect dialect = session_->GetDialect();
     std::map<std::string, std::vector<ColumnInfo>> tables;
+    int unnamed = 0;
     const int count = sqlite3_column_count(stmt_.get());
     for (int i = 0; i < count; ++i) {
         const char* name = sqlite3_column_name(stmt_.get(), i);
@@ -150,6 +204,9 @@ SqliteCursor::SqliteCursor(std::shared_ptr<SqliteSession> session, StatementHand
                 }
         }
         info.name = name ? name : "";
+        // Jet names an expression it was given no name for Expr1000, Expr1001, ...
+        if (!found && dialect == Dialect::Jet && UnnamedExpression(info.name, sqlite3_sql(stmt_.get())))
+            info.name = "Expr" + std::to_string(1000 + unnamed++);
         if (!found) {
             info.baseTable.clear();
             info.baseColumn.clear();

@@ -26,10 +26,12 @@ private:
     bool typed_ = false;
 };
 
-// Values in and out of SQLite: dates as serial numbers, currency in units read back to exact
-// ten-thousandths, truth values as -1/0. Texts and blobs are bound without a copy: the value must
-// stay unchanged until the statement has been stepped and reset.
-void BindValue(sqlite3_stmt* stmt, int index, const Variant& value);
+// Values in and out of SQLite: dates as serial numbers or, with isoDates, ISO-8601 texts; currency
+// in units or exact text (see SqliteStoredForms.h); truth values as -1/0. Texts and blobs are bound
+// without a copy: the value must stay unchanged until the statement has been stepped and reset.
+// scratch, when given, is kStoredTextSize bytes for a text made from the value (a date or a large
+// amount), bound without a copy too; without it such a text is copied by SQLite.
+void BindValue(sqlite3_stmt* stmt, int index, const Variant& value, bool isoDates = false, char* scratch = nullptr);
 Variant ReadValue(sqlite3_stmt* stmt, int index, int adoType);
 
 }  // namespace cv::ado::sqlite

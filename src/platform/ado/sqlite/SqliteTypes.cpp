@@ -58,7 +58,7 @@ constexpr std::array kTraits{
     TypeTraits{kSmallInt, "INT", 2, 5, true},        TypeTraits{kInteger, "INT", 4, 10, true},
     TypeTraits{kUnsignedTinyInt, "INT", 1, 3, true}, TypeTraits{kBigInt, "INT", 8, 19, true},
     TypeTraits{kSingle, "REAL", 4, 7, true},         TypeTraits{kDouble, "REAL", 8, 15, true},
-    TypeTraits{kCurrency, "REAL", 8, 19, true},      TypeTraits{kDate, "REAL", 8, 0, true},
+    TypeTraits{kCurrency, "CURRENCY BLOB", 8, 19, true},      TypeTraits{kDate, "REAL", 8, 0, true},
     TypeTraits{kDBDate, "REAL", 8, 0, true},         TypeTraits{kDBTime, "REAL", 8, 0, true},
     TypeTraits{kDBTimeStamp, "REAL", 8, 23, true},   TypeTraits{kBoolean, "INT", 2, 0, true},
     TypeTraits{kGuid, "TEXT", 16, 0, true},          TypeTraits{kNumeric, "REAL", 16, 18, true},

@@ -19,7 +19,9 @@ struct TypeWord {
 // How a column of an ADO type is kept in a SQLite file and what it reports.
 struct TypeTraits {
     int adoType;
-    std::string_view storage;  // SQLite declared type: "TEXT", "INT", "REAL", "BLOB"
+    // SQLite declared type: "TEXT", "INT", "REAL", "BLOB"; currency is declared "CURRENCY BLOB",
+    // whose affinity keeps a value as given (an exact amount text stays text, see StoreAs).
+    std::string_view storage;
     int32_t fixedSize;         // defined size of a fixed-size type; 0 for sized and long types
     int precision;
     bool fixed;                // reports adColFixed
