@@ -46,9 +46,9 @@ std::vector<KeyedSourceTable> ListSourceTables(SourceConnections& sources, const
         // An entry this look opens is closed again, so the build's own steps find it as they would have.
         const bool wasClosed = sources.Connection(tag).State() == ado::kStateClosed;
         try {
-            // The Nimbo entry learns its file only from InitNimbo, as the schema builder opens it.
-            if (tag == "NIMBO") sources.InitNimbo();
-            else sources.Open(tag);
+            // The Nimbo entry's opener finds its file as InitNimbo would, and a failure here is
+            // only a database left out of the check.
+            sources.Open(tag);
             {
                 ado::Catalog catalog;
                 catalog.SetActiveConnection(sources.Connection(tag));

@@ -92,7 +92,11 @@ TEST(VerifyCli, PassesOnAGoodBuildLessItsRejectsAndFailsOnAChangedValue) {
     EXPECT_NE(cli.Out().find("): not in the target"), std::string::npos) << cli.Out();
 
     // One changed value in the target.
-    Column(cli.Target(), "UPDATE [PARTSLISTBL-PARTS] SET [QUANTITY] = 999 WHERE [LISTID] = 3");
+    // (through our engine: the target's store rules run SQL functions of its own.)
+    ASSERT_EQ(cli.Run("exec " + ShellQuote("Provider=SQLite;Data Source=" + cli.Target()) +
+                      " " + ShellQuote("UPDATE [PARTSLISTBL-PARTS] SET [QUANTITY] = 999 WHERE [LISTID] = 3")),
+              0)
+        << cli.Err();
     EXPECT_EQ(cli.Run(verify), 1);
     EXPECT_NE(cli.Out().find("PARTSDB | PARTSLISTBL -> PARTSLISTBL-PARTS | differs"), std::string::npos) << cli.Out();
     EXPECT_NE(cli.Out().find("row 3 (LISTID 3): QUANTITY should hold '3' (source '3'), the target holds '999'"),
