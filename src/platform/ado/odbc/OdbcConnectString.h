@@ -8,8 +8,9 @@
 
 namespace cv::ado::odbc {
 
-// Which SQL the other side speaks: SQL Server (brackets, IDENTITY_INSERT) or any other ODBC source.
-enum class Dialect { SqlServer, Generic };
+// Which SQL the other side speaks: SQL Server (brackets, IDENTITY_INSERT), PostgreSQL (our SQL
+// carried over by the engine), or any other ODBC source. The rules of each are in its own file.
+enum class Dialect { SqlServer, PostgreSql, Generic };
 
 // The library of Debian's FreeTDS driver, used when no driver of that name is registered.
 inline constexpr std::string_view kFreeTdsLibrary = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";

@@ -24,28 +24,40 @@ std::string InsertSql(const OdbcSession& session, const std::string& table, cons
 }
 
 std::string IdentityInsertSql(const OdbcSession& session, const std::string& table, bool on) {
-    return "SET IDENTITY_INSERT " + session.QuoteIdentifier(table) + (on ? " ON" : " OFF");
+    return session.Rules().IdentityInsertSql(session.QuoteIdentifier(table), on);
 }
 
 OdbcInserter::OdbcInserter(std::shared_ptr<OdbcSession> session, std::string table, std::vector<ColumnInfo> columns)
     : session_(std::move(session)), table_(std::move(table)), columns_(std::move(columns)) {
-    if (session_->SqlDialect() != Dialect::SqlServer) return;
-    // The catalogue knows the identity column even when the caller's column list does not say so.
-    std::vector<ColumnInfo> catalogued = session_->Catalog().Columns(table_);
+    const DialectRules& rules = session_->Rules();
+    if (!rules.SwitchesIdentityInsert() && rules.AfterGivenIdentitySql("", "").empty()) return;
+    // The server knows the identity column even when the caller's column list does not say so.
+    std::vector<std::string> identityNames;
+    if (const std::string sql = rules.IdentityColumnsSql(); !sql.empty()) {
+        identityNames = session_->QueryTexts(sql, {session_->QuoteIdentifier(table_)});
+    } else {
+        for (const ColumnInfo& c : session_->Catalog().Columns(table_))
+            if (c.autoIncrement) identityNames.push_back(c.name);
+    }
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         bool identity = columns_[i].autoIncrement;
-        for (const ColumnInfo& c : catalogued)
-            if (SameName(c.name, columns_[i].name) && c.autoIncrement) identity = true;
+        for (const std::string& name : identityNames)
+            if (SameName(name, columns_[i].name)) identity = true;
         if (identity) identityColumn_ = i;
     }
 }
 
 OdbcInserter::~OdbcInserter() {
-    if (!identityInsertOn_) return;
     try {
-        SetIdentityInsert(false);
+        if (identityInsertOn_) SetIdentityInsert(false);
+        if (identityGiven_) {
+            const std::string& column = columns_[*identityColumn_].name;
+            const std::string sql =
+                session_->Rules().AfterGivenIdentitySql(session_->QuoteIdentifier(table_), session_->QuoteIdentifier(column));
+            if (!sql.empty()) session_->QueryTexts(sql, {session_->QuoteIdentifier(table_), column});
+        }
     } catch (...) {
-        // The connection is going or broken; the setting ends with the session anyway.
+        // The connection is going or broken; nothing can be reported from here.
     }
 }
 
@@ -59,8 +71,9 @@ void OdbcInserter::Insert(const std::vector<Variant>& values) {
     for (std::size_t i = 0; i < columns_.size() && i < values.size(); ++i) assigned[i] = !values[i].IsEmpty();
 
     if (identityColumn_) {
-        bool wanted = assigned[*identityColumn_];
-        if (wanted != identityInsertOn_) SetIdentityInsert(wanted);
+        const bool given = assigned[*identityColumn_];
+        identityGiven_ = identityGiven_ || given;
+        if (session_->Rules().SwitchesIdentityInsert() && given != identityInsertOn_) SetIdentityInsert(given);
     }
 
     auto found = statements_.find(assigned);

@@ -14,9 +14,10 @@ namespace cv::ado::odbc {
 class OdbcSession;
 
 // Inserts rows through an INSERT prepared once per set of assigned columns (normally one set for
-// the whole copy) with the values bound anew for every row. On SQL Server, rows that give the
-// identity column a value are written with IDENTITY_INSERT on, so copied keys keep their values;
-// it is switched off again when the inserter ends.
+// the whole copy) with the values bound anew for every row. Rows that give the identity column a
+// value keep it: on SQL Server they are written with IDENTITY_INSERT on, switched off again when
+// the inserter ends; on a server whose identity numbering does not follow given values, the
+// numbering is moved past the highest value when the inserter ends.
 class OdbcInserter : public engine::RowInserter {
 public:
     OdbcInserter(std::shared_ptr<OdbcSession> session, std::string table, std::vector<ColumnInfo> columns);
@@ -32,6 +33,7 @@ private:
     std::vector<ColumnInfo> columns_;
     std::optional<std::size_t> identityColumn_;
     bool identityInsertOn_ = false;
+    bool identityGiven_ = false;  // a row gave the identity column its value
     std::map<std::vector<bool>, StatementHandle> statements_;
 };
 

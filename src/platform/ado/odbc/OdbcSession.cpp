@@ -82,9 +82,12 @@ std::shared_ptr<OdbcSession> OdbcSession::Connect(const OdbcTarget& target, std:
     std::fill(text.begin(), text.end(), '\0');
     session->dbc_.SetConnected(true);
 
-    // An MSDASQL string may lead to SQL Server too; it then gets SQL Server's statements.
+    // An MSDASQL string may lead to SQL Server or PostgreSQL; the server says which it is.
     session->dialect_ = target.dialect;
-    if (InfoText(dbc, SQL_DBMS_NAME).find("SQL Server") != std::string::npos) session->dialect_ = Dialect::SqlServer;
+    const std::string server = InfoText(dbc, SQL_DBMS_NAME);
+    if (server.find("SQL Server") != std::string::npos) session->dialect_ = Dialect::SqlServer;
+    if (server.find("PostgreSQL") != std::string::npos) session->dialect_ = Dialect::PostgreSql;
+    session->rules_ = MakeDialectRules(session->dialect_);
     session->searchEscape_ = InfoText(dbc, SQL_SEARCH_PATTERN_ESCAPE);
     session->catalog_ = std::make_unique<OdbcCatalog>(*session);
     return session;
@@ -94,29 +97,12 @@ OdbcSession::~OdbcSession() = default;
 
 StatementHandle OdbcSession::NewStatement() { return StatementHandle(AllocateUnder(SQL_HANDLE_STMT, dbc_)); }
 
-std::string OdbcSession::QuoteIdentifier(std::string_view name) const {
-    // Brackets as our SQL is written; a name holding "]" gets "]]" on SQL Server, and elsewhere the
-    // standard double quotes, since other engines end a bracketed name at the first "]".
-    if (dialect_ == Dialect::Generic && name.find(']') != std::string_view::npos) {
-        std::string out = "\"";
-        for (char c : name) {
-            if (c == '"') out += '"';
-            out += c;
-        }
-        return out + "\"";
-    }
-    std::string out = "[";
-    for (char c : name) {
-        out += c;
-        if (c == ']') out += ']';
-    }
-    return out + "]";
-}
+std::string OdbcSession::QuoteIdentifier(std::string_view name) const { return rules_->QuoteIdentifier(name); }
 
 std::unique_ptr<engine::Cursor> OdbcSession::Execute(const std::string& sql, int32_t* recordsAffected) {
     if (recordsAffected) *recordsAffected = -1;
     StatementHandle stmt = NewStatement();
-    std::string text = sql;
+    std::string text = rules_->Translate(sql);
     CV_ODBC_CALL(stmt, SQLExecDirect, stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     bool first = true;
     do {
@@ -142,7 +128,7 @@ void OdbcSession::Run(const std::string& sql) {
 
 std::unique_ptr<engine::Cursor> OdbcSession::OpenCursor(const std::string& sql) {
     StatementHandle stmt = NewStatement();
-    std::string text = sql;
+    std::string text = rules_->Translate(sql);
     CV_ODBC_CALL(stmt, SQLPrepare, stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     return std::make_unique<OdbcCursor>(shared_from_this(), std::move(stmt), false, sql);
 }
@@ -169,5 +155,94 @@ std::unique_ptr<engine::RowInserter> OdbcSession::PrepareInsert(const std::strin
 }
 
 engine::SchemaCatalog& OdbcSession::Catalog() { return *catalog_; }
+
+bool OdbcSession::BeginTransaction() {
+    if (inTransaction_) return true;
+    // With autocommit off the driver opens a transaction with the next statement; it ends with
+    // SQLEndTran, after which autocommit is on again for everything that is not a batch.
+    CV_ODBC_CALL(dbc_, SQLSetConnectAttr, dbc_.get(), SQL_ATTR_AUTOCOMMIT,
+                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0);
+    inTransaction_ = true;
+    return true;
+}
+
+void OdbcSession::EndTransaction(SQLSMALLINT completion) {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    struct AutocommitAgain {
+        const ConnectionHandle& dbc;
+        ~AutocommitAgain() {
+            SQLSetConnectAttr(dbc.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+        }
+    } again{dbc_};
+    CV_ODBC_CALL(dbc_, SQLEndTran, SQL_HANDLE_DBC, dbc_.get(), completion);
+}
+
+void OdbcSession::CommitTransaction() { EndTransaction(SQL_COMMIT); }
+
+void OdbcSession::RollbackTransaction() { EndTransaction(SQL_ROLLBACK); }
+
+bool OdbcSession::InTransaction() const {
+    if (!inTransaction_) return false;
+    // A server that may roll the whole transaction back on an error is asked; elsewhere a refused
+    // statement undoes only itself.
+    const std::string sql = rules_->OpenTransactionsSql();
+    if (sql.empty()) return true;
+    try {
+        return const_cast<OdbcSession*>(this)->QueryNumber(sql) > 0;
+    } catch (const ComError&) {
+        return false;
+    }
+}
+
+double OdbcSession::QueryNumber(const std::string& sql) {
+    StatementHandle stmt = NewStatement();
+    std::string text = sql;
+    CV_ODBC_CALL(stmt, SQLExecDirect, stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    // A batch may give row counts before the row of its last SELECT.
+    for (;;) {
+        SQLSMALLINT columns = 0;
+        CV_ODBC_CALL(stmt, SQLNumResultCols, stmt.get(), &columns);
+        if (columns > 0) break;
+        if (!CV_ODBC_CALL(stmt, SQLMoreResults, stmt.get())) return 0;
+    }
+    if (!CV_ODBC_CALL(stmt, SQLFetch, stmt.get())) return 0;
+    double value = 0;
+    SQLLEN indicator = 0;
+    CV_ODBC_CALL(stmt, SQLGetData, stmt.get(), 1, SQL_C_DOUBLE, &value, sizeof value, &indicator);
+    return indicator == SQL_NULL_DATA ? 0 : value;
+}
+
+std::vector<std::string> OdbcSession::QueryTexts(const std::string& sql, const std::vector<std::string>& parameters) {
+    LogStatement(sql);
+    StatementHandle stmt = NewStatement();
+    std::vector<std::string> values = parameters;
+    std::vector<SQLLEN> lengths(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        lengths[i] = static_cast<SQLLEN>(values[i].size());
+        CV_ODBC_CALL(stmt, SQLBindParameter, stmt.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                     SQL_VARCHAR, std::max<SQLULEN>(values[i].size(), 1), 0, values[i].data(), lengths[i], &lengths[i]);
+    }
+    std::string text = sql;
+    CV_ODBC_CALL(stmt, SQLExecDirect, stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    std::vector<std::string> rows;
+    SQLSMALLINT columns = 0;
+    CV_ODBC_CALL(stmt, SQLNumResultCols, stmt.get(), &columns);
+    if (columns == 0) return rows;
+    while (CV_ODBC_CALL(stmt, SQLFetch, stmt.get())) {
+        char value[512] = {};
+        SQLLEN indicator = 0;
+        CV_ODBC_CALL(stmt, SQLGetData, stmt.get(), 1, SQL_C_CHAR, value, sizeof value, &indicator);
+        rows.emplace_back(indicator == SQL_NULL_DATA ? "" : value);
+    }
+    return rows;
+}
+
+bool OdbcSession::TryLockTarget() {
+    const std::string sql = rules_->TryLockSql();
+    if (sql.empty()) return true;
+    LogStatement(sql);
+    return rules_->LockTaken(QueryNumber(sql));
+}
 
 }  // namespace cv::ado::odbc

@@ -1,0 +1,133 @@
+// The engine against a real network server: a private PostgreSQL reached through Debian's
+// PostgreSQL ODBC driver.
+#include <gtest/gtest.h>
+
+#include "OdbcTestSupport.h"
+#include "platform/ErrorNumbers.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/odbc/OdbcFactory.h"
+#include "platform/ado/odbc/OdbcSession.h"
+#include "support/PostgresServer.h"
+
+namespace cv::ado::odbc::test {
+namespace {
+
+using testsupport::PostgresServer;
+
+std::shared_ptr<engine::Session> OpenPostgres(const PostgresServer& server, const std::string& database) {
+    engine::OpenRequest request;
+    request.provider = "MSDASQL";
+    request.properties = ConnectionString::Parse(server.LoginScript(database));
+    request.user = PostgresServer::kUser;
+    request.password = PostgresServer::kPassword;
+    return OpenOdbcSession(request, OdbcSettings{});
+}
+
+// Runs an action and gives back the engine failure it raised, all records kept (number 0 when none).
+template <class F>
+ProviderFailure FailureOf(F&& action) {
+    try {
+        action();
+    } catch (const ProviderFailure& failure) {
+        return failure;
+    }
+    return ProviderFailure(0, "");
+}
+
+class OdbcPostgres : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = PostgresServer::Shared();
+        if (server == nullptr) GTEST_SKIP() << PostgresServer::SkipReason();
+        database = server->CreateDatabase();
+        session = OpenPostgres(*server, database);
+    }
+
+    PostgresServer* server = nullptr;
+    std::string database;
+    std::shared_ptr<engine::Session> session;
+};
+
+// The builder's T-SQL runs as written: bracketed names keep their case, SQL Server's types
+// become PostgreSQL's, and an IDENTITY column takes given values and numbers on past them.
+TEST_F(OdbcPostgres, BuilderSqlIsCarriedOverAndIdentityFollowsGivenValues) {
+    session->Execute("CREATE TABLE [NEWMAIN-x] ([ID] Int IDENTITY(1,1) NOT NULL, [DWGNO] VARCHAR(50) NOT NULL, "
+                     "[Note] TEXT NULL, [PRICE] MONEY NULL, [WHEN] DATETIME NULL, [RATE] FLOAT NULL, "
+                     "[PAGES] SMALLINT NULL)",
+                     nullptr);
+    EXPECT_EQ(server->Psql(database, "SELECT column_name || ':' || data_type || ':' || is_identity FROM "
+                                     "information_schema.columns WHERE table_name = 'NEWMAIN-x' ORDER BY ordinal_position"),
+              "ID:integer:YES\nDWGNO:character varying:NO\nNote:text:NO\nPRICE:numeric:NO\n"
+              "WHEN:timestamp without time zone:NO\nRATE:double precision:NO\nPAGES:smallint:NO");
+
+    std::vector<ColumnInfo> columns = session->Catalog().Columns("NEWMAIN-x");
+    ASSERT_EQ(columns.size(), 7u);
+    {
+        auto inserter = session->PrepareInsert("NEWMAIN-x", columns);
+        inserter->Insert({Variant(int32_t{41}), Variant("A-1"), Variant("x"), Variant(Currency{123456}),
+                          Variant(Date{38048.4375}), Variant(2.5), Variant(int16_t{3})});
+        inserter->Insert({Variant(int32_t{7}), Variant("A-2"), Variant(), Variant(), Variant(), Variant(), Variant()});
+    }
+    {
+        // Rows that leave the key to the server are numbered after the highest given value.
+        auto inserter = session->PrepareInsert("NEWMAIN-x", columns);
+        inserter->Insert({Variant(), Variant("A-3"), Variant(), Variant(), Variant(), Variant(), Variant()});
+    }
+    EXPECT_EQ(server->Psql(database, "SELECT \"ID\" || ':' || \"DWGNO\" || ':' || COALESCE(\"PRICE\"::text, '-') "
+                                     "|| ':' || COALESCE(\"WHEN\"::text, '-') FROM \"NEWMAIN-x\" ORDER BY 1"),
+              "41:A-1:12.3456:2004-03-02 10:30:00\n42:A-3:-:-\n7:A-2:-:-");
+    EXPECT_EQ(session->CountRows("SELECT * FROM [NEWMAIN-x] WHERE [DWGNO] LIKE 'A-%' ORDER BY [ID]"), 3);
+}
+
+TEST_F(OdbcPostgres, TransactionsCommitAndRollBackAndARefusedRowUndoesOnlyItself) {
+    session->Execute("CREATE TABLE [T] ([K] Int NOT NULL PRIMARY KEY, [V] VARCHAR(5) NULL)", nullptr);
+    std::vector<ColumnInfo> columns = session->Catalog().Columns("T");
+    auto inserter = session->PrepareInsert("T", columns);
+
+    ASSERT_TRUE(session->BeginTransaction());
+    inserter->Insert({Variant(int32_t{1}), Variant("a")});
+    ProviderFailure refused = FailureOf([&] { inserter->Insert({Variant(int32_t{1}), Variant("dup")}); });
+    EXPECT_EQ(refused.Number(), cv::err::kIntegrityViolation) << refused.Description();
+    EXPECT_FALSE(IsTargetFault(refused));
+    EXPECT_TRUE(session->InTransaction());
+    inserter->Insert({Variant(int32_t{2}), Variant("b")});
+    // Another connection sees nothing before the commit.
+    EXPECT_EQ(server->Psql(database, "SELECT count(*) FROM \"T\""), "0");
+    session->CommitTransaction();
+    EXPECT_FALSE(session->InTransaction());
+    EXPECT_EQ(server->Psql(database, "SELECT string_agg(\"V\", ',' ORDER BY \"K\") FROM \"T\""), "a,b");
+
+    ASSERT_TRUE(session->BeginTransaction());
+    inserter->Insert({Variant(int32_t{3}), Variant("c")});
+    session->RollbackTransaction();
+    // Outside a transaction every row commits on its own again.
+    inserter->Insert({Variant(int32_t{4}), Variant("d")});
+    EXPECT_EQ(server->Psql(database, "SELECT string_agg(\"V\", ',' ORDER BY \"K\") FROM \"T\""), "a,b,d");
+}
+
+TEST_F(OdbcPostgres, TargetLockIsHeldByOneSessionUntilItCloses) {
+    EXPECT_TRUE(session->TryLockTarget());
+    auto second = OpenPostgres(*server, database);
+    EXPECT_FALSE(second->TryLockTarget());
+    // Another database of the same server is another target.
+    auto elsewhere = OpenPostgres(*server, server->CreateDatabase());
+    EXPECT_TRUE(elsewhere->TryLockTarget());
+    session.reset();
+    EXPECT_TRUE(second->TryLockTarget());
+}
+
+// A connection the server ends mid-work is a fault of the target, not of the row being written.
+TEST_F(OdbcPostgres, TerminatedConnectionIsATargetFault) {
+    session->Execute("CREATE TABLE [T] ([K] Int NOT NULL)", nullptr);
+    auto inserter = session->PrepareInsert("T", session->Catalog().Columns("T"));
+    inserter->Insert({Variant(int32_t{1})});
+    server->Psql(database, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + database +
+                               "' AND pid <> pg_backend_pid()");
+    ProviderFailure error = FailureOf([&] { inserter->Insert({Variant(int32_t{2})}); });
+    EXPECT_NE(error.Number(), 0);
+    EXPECT_TRUE(IsTargetFault(error)) << error.Description();
+}
+
+}  // namespace
+}  // namespace cv::ado::odbc::test
