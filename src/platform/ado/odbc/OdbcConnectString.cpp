@@ -103,7 +103,9 @@ OdbcTarget TranslateSqlServer(const engine::OpenRequest& request, std::string_vi
         b.Add("UID", user);
         b.Add("PWD", password, true);
     }
-    return OdbcTarget{Dialect::SqlServer, b.text_, b.safe_, LoginTimeout(p)};
+    std::string where = address.host + (address.instance.empty() ? "" : "\\" + address.instance);
+    if (!address.port.empty()) where += ", port " + address.port;
+    return OdbcTarget{Dialect::SqlServer, b.text_, b.safe_, LoginTimeout(p), where};
 }
 
 // OLE DB words with an ODBC meaning, and those that mean nothing to a driver.
@@ -133,7 +135,9 @@ OdbcTarget TranslatePassThrough(const engine::OpenRequest& request) {
     auto [user, password] = Login(request);
     if (!user.empty()) b.Add("UID", user);
     if (!password.empty()) b.Add("PWD", password, true);
-    return OdbcTarget{Dialect::Generic, b.text_, b.safe_, LoginTimeout(p)};
+    std::string where = p.GetOr("Server", p.GetOr("Servername", p.GetOr("Host", "")));
+    if (auto port = p.Get("Port"); port && !where.empty()) where += ", port " + *port;
+    return OdbcTarget{Dialect::Generic, b.text_, b.safe_, LoginTimeout(p), where};
 }
 
 }  // namespace

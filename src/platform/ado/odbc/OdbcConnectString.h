@@ -39,6 +39,9 @@ struct OdbcTarget {
     std::string connectString;  // holds the password: never logged or shown
     std::string safeText;       // the same with the password as "****"
     int loginTimeoutSeconds = 15;
+    // The server tried, for error texts: "host, port 1433", "host\\instance"; empty when the
+    // string names a DSN only.
+    std::string where;
 };
 
 // True for the providers that mean SQL Server (SQLOLEDB, SQLOLEDB.1, SQLNCLI*, MSOLEDBSQL*).

@@ -6,6 +6,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/odbc/OdbcCall.h"
 #include "platform/ado/odbc/OdbcCatalog.h"
+#include "platform/ado/odbc/OdbcConnectDeadline.h"
 #include "platform/ado/odbc/OdbcCursor.h"
 #include "platform/ado/odbc/OdbcErrors.h"
 #include "platform/ado/odbc/OdbcInserter.h"
@@ -46,6 +47,34 @@ std::string WithoutTrailingOrderBy(const std::string& sql) {
     return sql.substr(0, at);
 }
 
+// The driver's records of a failed connect, led by one that names the server tried and, for a
+// failure to reach it, says so in words the same for every driver. The secret is blanked in
+// whatever the driver says about the attempt.
+[[noreturn]] void ThrowConnectFailure(const ConnectionHandle& dbc, const OdbcTarget& target, std::string_view password,
+                                      bool expired) {
+    std::vector<ProviderError> records = ReadDiagnostics(dbc.kType, dbc.get(), password);
+    const bool unreachable = expired || records.empty() || records.front().sqlState.starts_with("08") ||
+                             records.front().sqlState.starts_with("HYT");
+    if (!unreachable || target.where.empty()) {
+        if (records.empty()) throw ProviderFailure(cv::err::kFail, "SQLDriverConnect failed.");
+        throw ProviderFailure(std::move(records));
+    }
+    ProviderError lead;
+    lead.number = cv::err::kFail;
+    lead.targetFault = true;
+    if (expired) {
+        lead.sqlState = "HYT00";
+        lead.description = "The server " + target.where + " did not answer within " +
+                           std::to_string(target.loginTimeoutSeconds) + " seconds (Connect Timeout).";
+    } else {
+        lead.sqlState = "08001";
+        lead.description = "The server " + target.where + " could not be reached" +
+                           (records.empty() ? std::string(".") : ": " + records.front().description);
+    }
+    records.insert(records.begin(), std::move(lead));
+    throw ProviderFailure(std::move(records));
+}
+
 }  // namespace
 
 std::vector<std::string> RegisteredDriverNames() {
@@ -72,15 +101,23 @@ std::shared_ptr<OdbcSession> OdbcSession::Connect(const OdbcTarget& target, std:
     const ConnectionHandle& dbc = session->dbc_;
     CV_ODBC_CALL(dbc, SQLSetConnectAttr, dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(target.loginTimeoutSeconds)), 0);
+    // Some drivers bound the connect by this one instead; a driver without it ignores it.
+    SQLSetConnectAttr(dbc.get(), SQL_ATTR_CONNECTION_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(target.loginTimeoutSeconds)), 0);
 
     std::string text = target.connectString;
     SQLSMALLINT outLength = 0;
-    SQLRETURN rc = SQLDriverConnect(dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                    static_cast<SQLSMALLINT>(text.size()), nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
-    // The secret is blanked in whatever the driver says about the attempt.
-    Check(rc, dbc.kType, dbc.get(), "SQLDriverConnect", password);
+    SQLRETURN rc = SQL_ERROR;
+    bool expired = false;
+    {
+        ConnectDeadline deadline{std::chrono::seconds(target.loginTimeoutSeconds)};
+        rc = SQLDriverConnect(dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                              static_cast<SQLSMALLINT>(text.size()), nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
+        expired = deadline.Expired();
+    }
     std::fill(text.begin(), text.end(), '\0');
-    session->dbc_.SetConnected(true);
+    if (SQL_SUCCEEDED(rc)) session->dbc_.SetConnected(true);
+    if (!SQL_SUCCEEDED(rc) || expired) ThrowConnectFailure(dbc, target, password, expired);
 
     // An MSDASQL string may lead to SQL Server or PostgreSQL; the server says which it is.
     session->dialect_ = target.dialect;
