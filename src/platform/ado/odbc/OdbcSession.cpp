@@ -125,6 +125,7 @@ std::shared_ptr<OdbcSession> OdbcSession::Connect(const OdbcTarget& target, std:
     if (server.find("SQL Server") != std::string::npos) session->dialect_ = Dialect::SqlServer;
     if (server.find("PostgreSQL") != std::string::npos) session->dialect_ = Dialect::PostgreSql;
     session->rules_ = MakeDialectRules(session->dialect_);
+    session->queryTimeoutSeconds_ = target.queryTimeoutSeconds;
     session->searchEscape_ = InfoText(dbc, SQL_SEARCH_PATTERN_ESCAPE);
     session->catalog_ = std::make_unique<OdbcCatalog>(*session);
     return session;
@@ -132,7 +133,15 @@ std::shared_ptr<OdbcSession> OdbcSession::Connect(const OdbcTarget& target, std:
 
 OdbcSession::~OdbcSession() = default;
 
-StatementHandle OdbcSession::NewStatement() { return StatementHandle(AllocateUnder(SQL_HANDLE_STMT, dbc_)); }
+StatementHandle OdbcSession::NewStatement() {
+    StatementHandle stmt(AllocateUnder(SQL_HANDLE_STMT, dbc_));
+    // A server that stops answering fails the statement (HYT00) instead of holding the copy; a
+    // driver without the setting says so with a warning, which is ignored.
+    if (queryTimeoutSeconds_ > 0)
+        SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeoutSeconds_)), 0);
+    return stmt;
+}
 
 std::string OdbcSession::QuoteIdentifier(std::string_view name) const { return rules_->QuoteIdentifier(name); }
 

@@ -58,6 +58,7 @@ private:
     Dialect dialect_ = Dialect::Generic;
     std::unique_ptr<DialectRules> rules_;
     bool inTransaction_ = false;
+    int queryTimeoutSeconds_ = 0;
     std::string searchEscape_;
     std::unique_ptr<OdbcCatalog> catalog_;
 };
