@@ -2,6 +2,9 @@
 // PostgreSQL ODBC driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "OdbcTestSupport.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/Connection.h"
@@ -114,7 +117,13 @@ TEST_F(OdbcPostgres, TargetLockIsHeldByOneSessionUntilItCloses) {
     auto elsewhere = OpenPostgres(*server, server->CreateDatabase());
     EXPECT_TRUE(elsewhere->TryLockTarget());
     session.reset();
-    EXPECT_TRUE(second->TryLockTarget());
+    // The server releases the lock when the ended session's process has gone, a moment later.
+    bool taken = false;
+    for (int attempt = 0; attempt < 100 && !taken; ++attempt) {
+        taken = second->TryLockTarget();
+        if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(taken);
 }
 
 // A connection the server ends mid-work is a fault of the target, not of the row being written.
