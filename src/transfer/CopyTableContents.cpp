@@ -1,6 +1,7 @@
 #include "transfer/CopyTableContents.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,7 @@ private:
     void PlanFields();
     void CopyRow();
     void Refused(const ComError& error);
+    void RefusedAfterSave(ado::engine::RefusedRow& row);
     std::string DwgnoText() const;
     void ReportRefusal(const ComError& error, const std::string& dwgno);
     void RewriteLostRows();
@@ -72,6 +74,7 @@ private:
     ado::Recordset destination_;
     std::vector<FieldPlan> plans_;
     ado::Field* dwgno_ = nullptr;
+    std::size_t dwgnoColumn_ = SIZE_MAX;  // DWGNO's place among the destination's columns
     std::optional<WriteBatch> batch_;
     WriteBatch::Row row_;
     std::string lastIntegrityMessage_;
@@ -103,6 +106,7 @@ CopyCounts TableCopy::Run(ado::Connection& source, const std::string& sourceTabl
                           const std::string& destinationTable) {
     if (!OpenBoth(source, sourceTable, destinationTable)) return counts_;
     batch_.emplace(destinationConnection_.Session(), kRowsPerBatch);
+    batch_->OnRefusedRows([this](ado::engine::RefusedRow& row) { RefusedAfterSave(row); });
 
     bool counted = false;
     while (true) {
@@ -164,6 +168,8 @@ void TableCopy::PlanFields() {
         plans_.push_back(std::move(plan));
     }
     dwgno_ = destinationFields.Find("DWGNO");
+    for (std::size_t i = 0; i < destinationFields.Count(); ++i)
+        if (&destinationFields.Item(i) == dwgno_) dwgnoColumn_ = i;
     destination_.CancelUpdate();
     row_.resize(plans_.size());
 }
@@ -217,6 +223,21 @@ void TableCopy::Refused(const ComError& error) {
     RewriteLostRows();
     ReportRefusal(error, dwgno);
     Pace(false);
+}
+
+// A row the engine sent later, in a batch, and the server refused: it was counted as copied when it
+// was saved, so it is counted out, and reported as a refusal at the time would have been.
+void TableCopy::RefusedAfterSave(ado::engine::RefusedRow& row) {
+    --counts_.copied;
+    std::string dwgno;
+    if (dwgnoColumn_ < row.values.size()) {
+        const Variant& value = row.values[dwgnoColumn_];
+        try {
+            if (!value.IsNull() && !value.IsEmpty()) dwgno = value.CStr();
+        } catch (const ComError&) {
+        }
+    }
+    ReportRefusal(row.error, dwgno);
 }
 
 std::string TableCopy::DwgnoText() const {

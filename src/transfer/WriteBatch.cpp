@@ -28,7 +28,10 @@ void WriteBatch::RowSaved(Row& row) {
     if (kept_ == rows_.size()) rows_.emplace_back();
     std::swap(rows_[kept_], row);
     ++kept_;
-    if (kept_ >= rowsPerBatch_) Commit();
+    if (kept_ >= rowsPerBatch_)
+        Commit();
+    else
+        DeliverRefusals();
 }
 
 void WriteBatch::Commit() {
@@ -36,6 +39,15 @@ void WriteBatch::Commit() {
     session_->CommitTransaction();
     open_ = false;
     kept_ = 0;
+    DeliverRefusals();
+}
+
+void WriteBatch::DeliverRefusals() {
+    std::vector<ado::engine::RefusedRow> refused = session_->TakeRefusedRows();
+    if (refused.empty()) return;
+    // Without a listener a refusal must still not pass in silence.
+    if (!onRefused_) throw refused.front().error;
+    for (ado::engine::RefusedRow& row : refused) onRefused_(row);
 }
 
 std::size_t WriteBatch::Abandon() {

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/ado/engine/Session.h"
 
 #include "platform/variant/Variant.h"
 
 namespace cv {
 
-namespace ado::engine {
-class Session;
-}
 
 // Groups the rows a copy saves into transactions of the destination, so that a long copy commits
 // every few thousand rows instead of after each one. Each saved row's values are kept until its
@@ -20,6 +20,9 @@ class Session;
 class WriteBatch {
 public:
     using Row = std::vector<Variant>;
+    // Hears each row the engine refused after it was recorded as saved (an engine that sends
+    // rows in batches); the caller counts it out and reports it as a refusal.
+    using RefusalHandler = std::function<void(ado::engine::RefusedRow&)>;
 
     WriteBatch(std::shared_ptr<ado::engine::Session> session, std::size_t rowsPerBatch);
     WriteBatch(const WriteBatch&) = delete;
@@ -51,8 +54,13 @@ public:
 
     std::size_t KeptRows() const { return kept_; }
 
+    void OnRefusedRows(RefusalHandler handler) { onRefused_ = std::move(handler); }
+
 private:
+    void DeliverRefusals();
+
     std::shared_ptr<ado::engine::Session> session_;
+    RefusalHandler onRefused_;
     std::size_t rowsPerBatch_;
     bool open_ = false;         // a transaction of ours is open
     bool unsupported_ = false;  // the engine has no transactions

@@ -123,14 +123,16 @@ std::vector<std::string> TransferRows(const HistoryGrid& history) {
 // emptied tables; Test Connection reaches the server.
 TEST(OdbcTargetBuild, BuildIntoPostgresMatchesTheEmbeddedBuild) {
     CV_REQUIRE_POSTGRES(server);
-    SampleBuild embedded;
+    // Enough rows that the copy's batches hold refusals in their middle.
+    constexpr int64_t kRows = 400;
+    SampleBuild embedded(kRows);
     embedded.NewBoxes();
     ASSERT_EQ(embedded.Window().BuildDatabase(), CommandResult::Done);
     const auto expectedBoxes = embedded.NewBoxes();
     const auto expected = TableCounts(embedded.Target());
 
     const std::string database = server->CreateDatabase();
-    SampleBuild pg;
+    SampleBuild pg(kRows);
     pg.Window().SetLoginScriptBox(server->LoginScript(database) + "\r\n");
     pg.NewBoxes();
     ASSERT_EQ(pg.Window().TestConnection(), CommandResult::Done);
@@ -140,6 +142,8 @@ TEST(OdbcTargetBuild, BuildIntoPostgresMatchesTheEmbeddedBuild) {
 
     ASSERT_EQ(pg.Window().BuildDatabase(), CommandResult::Done);
     const auto boxes = pg.NewBoxes();
+    // Refused rows, each with its box, as many as the embedded build gave.
+    EXPECT_GT(boxes.size(), Confirmations(boxes).size());
     EXPECT_EQ(boxes.size(), expectedBoxes.size()) << ::testing::PrintToString(boxes);
     EXPECT_EQ(Confirmations(boxes), Confirmations(expectedBoxes));
     for (int r = 1; r <= 7; ++r) {

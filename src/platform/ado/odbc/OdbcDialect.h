@@ -42,6 +42,10 @@ public:
     // True when TryLockSql's status value means "taken".
     virtual bool LockTaken(double status) const { return status > 0; }
 
+    // How many rows one multi-row INSERT may carry, and how many parameters one statement may have.
+    virtual std::size_t MaxRowsPerInsert() const { return 500; }
+    virtual std::size_t MaxParameters() const { return 999; }
+
     // A query giving the number of open transactions, asked after a refusal inside one, for
     // servers that may roll a whole transaction back on an error. Empty: a refused statement
     // undoes only itself.

@@ -1,6 +1,9 @@
 #include "platform/ado/odbc/OdbcInserter.h"
 
+#include <algorithm>
+
 #include "platform/ado/CollectionLookup.h"
+#include "platform/ado/ProviderError.h"
 #include "platform/ado/odbc/OdbcCall.h"
 #include "platform/ado/odbc/OdbcSession.h"
 #include "platform/ado/odbc/OdbcValues.h"
@@ -8,7 +11,7 @@
 namespace cv::ado::odbc {
 
 std::string InsertSql(const OdbcSession& session, const std::string& table, const std::vector<ColumnInfo>& columns,
-                      const std::vector<bool>& assigned) {
+                      const std::vector<bool>& assigned, std::size_t rows) {
     std::string names, marks;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (!assigned[i]) continue;
@@ -20,7 +23,10 @@ std::string InsertSql(const OdbcSession& session, const std::string& table, cons
         marks += "?";
     }
     if (names.empty()) return "INSERT INTO " + session.QuoteIdentifier(table) + " DEFAULT VALUES";
-    return "INSERT INTO " + session.QuoteIdentifier(table) + " (" + names + ") VALUES (" + marks + ")";
+    std::string sql = "INSERT INTO " + session.QuoteIdentifier(table) + " (" + names + ") VALUES (" + marks + ")";
+    sql.reserve(sql.size() + (rows - 1) * (marks.size() + 4));
+    for (std::size_t r = 1; r < rows; ++r) sql += ", (" + marks + ")";
+    return sql;
 }
 
 std::string IdentityInsertSql(const OdbcSession& session, const std::string& table, bool on) {
@@ -29,6 +35,7 @@ std::string IdentityInsertSql(const OdbcSession& session, const std::string& tab
 
 OdbcInserter::OdbcInserter(std::shared_ptr<OdbcSession> session, std::string table, std::vector<ColumnInfo> columns)
     : session_(std::move(session)), table_(std::move(table)), columns_(std::move(columns)) {
+    session_->Register(this);
     const DialectRules& rules = session_->Rules();
     if (!rules.SwitchesIdentityInsert() && rules.AfterGivenIdentitySql("", "").empty()) return;
     // The server knows the identity column even when the caller's column list does not say so.
@@ -49,6 +56,13 @@ OdbcInserter::OdbcInserter(std::shared_ptr<OdbcSession> session, std::string tab
 
 OdbcInserter::~OdbcInserter() {
     try {
+        // Rows held back outside a commit (a record set closed first) are still sent.
+        Flush();
+    } catch (...) {
+        // The connection is going or broken; nothing can be reported from here.
+    }
+    session_->Unregister(this);
+    try {
         if (identityInsertOn_) SetIdentityInsert(false);
         if (identityGiven_) {
             const std::string& column = columns_[*identityColumn_].name;
@@ -57,7 +71,7 @@ OdbcInserter::~OdbcInserter() {
             if (!sql.empty()) session_->QueryTexts(sql, {session_->QuoteIdentifier(table_), column});
         }
     } catch (...) {
-        // The connection is going or broken; nothing can be reported from here.
+        // As above.
     }
 }
 
@@ -67,8 +81,10 @@ void OdbcInserter::SetIdentityInsert(bool on) {
 }
 
 void OdbcInserter::Insert(const std::vector<Variant>& values) {
-    std::vector<bool> assigned(columns_.size(), false);
+    Assigned assigned(columns_.size(), false);
     for (std::size_t i = 0; i < columns_.size() && i < values.size(); ++i) assigned[i] = !values[i].IsEmpty();
+    // Rows of one statement share their columns; another set sends what is held first.
+    if (!pending_.empty() && assigned != pendingAssigned_) Flush();
 
     if (identityColumn_) {
         const bool given = assigned[*identityColumn_];
@@ -76,23 +92,87 @@ void OdbcInserter::Insert(const std::vector<Variant>& values) {
         if (session_->Rules().SwitchesIdentityInsert() && given != identityInsertOn_) SetIdentityInsert(given);
     }
 
-    auto found = statements_.find(assigned);
+    if (!session_->Batching() || RowsPerStatement(assigned) < 2) {
+        Send(assigned, std::span(&values, 1));
+        return;
+    }
+    pendingAssigned_ = std::move(assigned);
+    pending_.push_back(values);
+    if (pending_.size() >= RowsPerStatement(pendingAssigned_)) Flush();
+}
+
+namespace {
+
+// A failure on a connection the driver reports dead, whatever its state: a fault of the target.
+[[noreturn]] void ThrowAsTargetFault(const ComError& error) {
+    std::vector<ProviderError> records;
+    if (const auto* failure = dynamic_cast<const ProviderFailure*>(&error)) records = failure->Errors();
+    if (records.empty()) records.push_back(ProviderError{error.Number(), error.Description(), "08S01", 0});
+    for (ProviderError& record : records) record.targetFault = true;
+    throw ProviderFailure(std::move(records));
+}
+
+}  // namespace
+
+void OdbcInserter::Flush() {
+    if (pending_.empty()) return;
+    std::vector<std::vector<Variant>> rows = std::move(pending_);
+    pending_.clear();
+    try {
+        Send(pendingAssigned_, rows);
+        return;
+    } catch (const ComError& error) {
+        if (IsTargetFault(error)) throw;
+        if (session_->ConnectionDead()) ThrowAsTargetFault(error);
+    }
+    // The statement undid itself: each row is sent again alone, and only those refused again are
+    // handed over.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        try {
+            Send(pendingAssigned_, std::span(&rows[i], 1));
+        } catch (const ComError& error) {
+            if (IsTargetFault(error)) throw;
+            if (session_->ConnectionDead()) ThrowAsTargetFault(error);
+            const auto* failure = dynamic_cast<const ProviderFailure*>(&error);
+            session_->AddRefusedRow(engine::RefusedRow{std::move(rows[i]), failure ? ComError(*failure) : error});
+        }
+    }
+}
+
+std::size_t OdbcInserter::RowsPerStatement(const Assigned& assigned) const {
+    std::size_t count = 0;
+    for (bool a : assigned) count += a ? 1 : 0;
+    if (count == 0) return 1;  // DEFAULT VALUES takes one row
+    const DialectRules& rules = session_->Rules();
+    return std::max<std::size_t>(1, std::min(rules.MaxRowsPerInsert(), rules.MaxParameters() / count));
+}
+
+const StatementHandle& OdbcInserter::Statement(const Assigned& assigned, std::size_t rows) {
+    auto key = std::make_pair(assigned, rows);
+    auto found = statements_.find(key);
     if (found == statements_.end()) {
         StatementHandle stmt = session_->NewStatement();
-        std::string sql = InsertSql(*session_, table_, columns_, assigned);
+        std::string sql = InsertSql(*session_, table_, columns_, assigned, rows);
         // Once per prepared text: the values travel as parameters and never reach the log.
         session_->LogStatement(sql);
         CV_ODBC_CALL(stmt, SQLPrepare, stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-        found = statements_.emplace(assigned, std::move(stmt)).first;
+        found = statements_.emplace(std::move(key), std::move(stmt)).first;
     }
-    const StatementHandle& stmt = found->second;
+    return found->second;
+}
 
+void OdbcInserter::Send(const Assigned& assigned, std::span<const std::vector<Variant>> rows) {
+    const std::size_t count = rows.size();
+    const StatementHandle& stmt = Statement(assigned, count);
     // The buffers stay put until SQLExecute has read them.
-    std::vector<ParameterBuffer> buffers(columns_.size());
+    std::vector<ParameterBuffer> buffers(columns_.size() * count);
     SQLUSMALLINT number = 0;
     CV_ODBC_CALL(stmt, SQLFreeStmt, stmt.get(), SQL_RESET_PARAMS);
-    for (std::size_t i = 0; i < columns_.size(); ++i)
-        if (assigned[i]) BindValue(stmt, ++number, columns_[i], values[i], buffers[i]);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::vector<Variant>& values = rows[r];
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (assigned[i]) BindValue(stmt, ++number, columns_[i], values[i], buffers[r * columns_.size() + i]);
+    }
     CV_ODBC_CALL(stmt, SQLExecute, stmt.get());
     // Drain any further results (row counts, messages) so the connection is free again.
     while (CV_ODBC_CALL(stmt, SQLMoreResults, stmt.get())) {

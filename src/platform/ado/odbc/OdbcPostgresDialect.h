@@ -15,6 +15,10 @@ public:
     std::string AfterGivenIdentitySql(const std::string& quotedTable, const std::string& quotedColumn) const override;
     std::string IdentityColumnsSql() const override;
     std::string TryLockSql() const override;
+    // The driver loses its connection on statements of many thousand parameters (seen with 18,000),
+    // and a few hundred rows a statement already leave the round trips a small share of the time.
+    std::size_t MaxRowsPerInsert() const override { return 1000; }
+    std::size_t MaxParameters() const override { return 4000; }
 };
 
 }  // namespace cv::ado::odbc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/odbc/OdbcCall.h"
@@ -224,9 +225,26 @@ void OdbcSession::EndTransaction(SQLSMALLINT completion) {
     CV_ODBC_CALL(dbc_, SQLEndTran, SQL_HANDLE_DBC, dbc_.get(), completion);
 }
 
-void OdbcSession::CommitTransaction() { EndTransaction(SQL_COMMIT); }
+void OdbcSession::CommitTransaction() {
+    // Rows held back are sent first; a fault of the target raises here and the transaction stays
+    // open for the caller to roll back.
+    if (inTransaction_)
+        for (OdbcInserter* inserter : inserters_) inserter->Flush();
+    EndTransaction(SQL_COMMIT);
+}
 
-void OdbcSession::RollbackTransaction() { EndTransaction(SQL_ROLLBACK); }
+void OdbcSession::RollbackTransaction() {
+    for (OdbcInserter* inserter : inserters_) inserter->Discard();
+    EndTransaction(SQL_ROLLBACK);
+}
+
+bool OdbcSession::ConnectionDead() const {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttr(dbc_.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
+std::vector<engine::RefusedRow> OdbcSession::TakeRefusedRows() { return std::exchange(refused_, {}); }
 
 bool OdbcSession::InTransaction() const {
     if (!inTransaction_) return false;

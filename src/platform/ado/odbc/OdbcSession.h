@@ -13,6 +13,7 @@
 namespace cv::ado::odbc {
 
 class OdbcCatalog;
+class OdbcInserter;
 
 // One ODBC connection. Cursors, inserters and the catalogue hold the session through a shared_ptr,
 // so the connection handle outlives every statement made on it.
@@ -35,6 +36,17 @@ public:
     void RollbackTransaction() override;
     bool InTransaction() const override;
     bool TryLockTarget() override;
+    std::vector<engine::RefusedRow> TakeRefusedRows() override;
+
+    // True inside a transaction of ours: inserters may hold rows back until it commits.
+    bool Batching() const { return inTransaction_; }
+    // The inserters made on this session, so that a commit sends what they hold back first.
+    void Register(OdbcInserter* inserter) { inserters_.push_back(inserter); }
+    void Unregister(OdbcInserter* inserter) { std::erase(inserters_, inserter); }
+    void AddRefusedRow(engine::RefusedRow row) { refused_.push_back(std::move(row)); }
+    // True when the driver knows the connection is gone: a failure then is the target's, whatever
+    // state the driver gave it.
+    bool ConnectionDead() const;
 
     Dialect SqlDialect() const { return dialect_; }
     const DialectRules& Rules() const { return *rules_; }
@@ -59,6 +71,8 @@ private:
     std::unique_ptr<DialectRules> rules_;
     bool inTransaction_ = false;
     int queryTimeoutSeconds_ = 0;
+    std::vector<OdbcInserter*> inserters_;
+    std::vector<engine::RefusedRow> refused_;
     std::string searchEscape_;
     std::unique_ptr<OdbcCatalog> catalog_;
 };

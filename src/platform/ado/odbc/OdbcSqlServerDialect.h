@@ -13,6 +13,9 @@ public:
     std::string IdentityInsertSql(const std::string& quotedTable, bool on) const override;
     std::string TryLockSql() const override;
     bool LockTaken(double status) const override { return status >= 0; }
+    // The server's own limits: 1,000 rows in a VALUES list, 2,100 parameters a statement.
+    std::size_t MaxRowsPerInsert() const override { return 1000; }
+    std::size_t MaxParameters() const override { return 2100; }
     std::string OpenTransactionsSql() const override { return "SELECT @@TRANCOUNT"; }
 };
 

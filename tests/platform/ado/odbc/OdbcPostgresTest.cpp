@@ -83,30 +83,47 @@ TEST_F(OdbcPostgres, BuilderSqlIsCarriedOverAndIdentityFollowsGivenValues) {
     EXPECT_EQ(session->CountRows("SELECT * FROM [NEWMAIN-x] WHERE [DWGNO] LIKE 'A-%' ORDER BY [ID]"), 3);
 }
 
-TEST_F(OdbcPostgres, TransactionsCommitAndRollBackAndARefusedRowUndoesOnlyItself) {
+// Outside a transaction a refused row raises at once; inside one, rows go many to a statement and
+// a refused statement is sent again row by row: the rows it can take are saved, and each refused
+// row comes back once, with its values and its own error.
+TEST_F(OdbcPostgres, BatchedRowsAreSavedAndRefusedRowsComeBackOneByOne) {
     session->Execute("CREATE TABLE [T] ([K] Int NOT NULL PRIMARY KEY, [V] VARCHAR(5) NULL)", nullptr);
     std::vector<ColumnInfo> columns = session->Catalog().Columns("T");
     auto inserter = session->PrepareInsert("T", columns);
+    auto row = [](int key, const char* text) { return std::vector<Variant>{Variant(int32_t{key}), Variant(text)}; };
 
-    ASSERT_TRUE(session->BeginTransaction());
-    inserter->Insert({Variant(int32_t{1}), Variant("a")});
-    ProviderFailure refused = FailureOf([&] { inserter->Insert({Variant(int32_t{1}), Variant("dup")}); });
+    inserter->Insert(row(1, "a"));
+    ProviderFailure refused = FailureOf([&] { inserter->Insert(row(1, "dup")); });
     EXPECT_EQ(refused.Number(), cv::err::kIntegrityViolation) << refused.Description();
     EXPECT_FALSE(IsTargetFault(refused));
-    EXPECT_TRUE(session->InTransaction());
-    inserter->Insert({Variant(int32_t{2}), Variant("b")});
+
+    // 2,500 rows: more than one full statement, with refusals early, in the middle and last.
+    ASSERT_TRUE(session->BeginTransaction());
+    for (int key = 2; key <= 2501; ++key) {
+        inserter->Insert(row(key, "r"));
+        if (key == 3 || key == 1200) inserter->Insert(row(key, "dup"));
+    }
+    inserter->Insert(row(1, "last"));
     // Another connection sees nothing before the commit.
-    EXPECT_EQ(server->Psql(database, "SELECT count(*) FROM \"T\""), "0");
+    EXPECT_EQ(server->Psql(database, "SELECT count(*) FROM \"T\""), "1");
     session->CommitTransaction();
     EXPECT_FALSE(session->InTransaction());
-    EXPECT_EQ(server->Psql(database, "SELECT string_agg(\"V\", ',' ORDER BY \"K\") FROM \"T\""), "a,b");
+    std::vector<engine::RefusedRow> back = session->TakeRefusedRows();
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].values, row(3, "dup"));
+    EXPECT_EQ(back[1].values, row(1200, "dup"));
+    EXPECT_EQ(back[2].values, row(1, "last"));
+    for (const auto& r : back) EXPECT_EQ(r.error.Number(), cv::err::kIntegrityViolation) << r.error.Description();
+    EXPECT_TRUE(session->TakeRefusedRows().empty());
+    EXPECT_EQ(server->Psql(database, "SELECT count(*) || ' ' || sum(\"K\") || ' ' || count(*) FILTER (WHERE \"V\" = 'dup') FROM \"T\""),
+              "2501 " + std::to_string(2501 * 2502 / 2) + " 0");
 
+    // A rolled-back transaction takes the rows held back with it.
     ASSERT_TRUE(session->BeginTransaction());
-    inserter->Insert({Variant(int32_t{3}), Variant("c")});
+    inserter->Insert(row(9000, "c"));
     session->RollbackTransaction();
-    // Outside a transaction every row commits on its own again.
-    inserter->Insert({Variant(int32_t{4}), Variant("d")});
-    EXPECT_EQ(server->Psql(database, "SELECT string_agg(\"V\", ',' ORDER BY \"K\") FROM \"T\""), "a,b,d");
+    inserter->Insert(row(9001, "d"));
+    EXPECT_EQ(server->Psql(database, "SELECT string_agg(\"V\", ',') FROM \"T\" WHERE \"K\" > 8000"), "d");
 }
 
 TEST_F(OdbcPostgres, TargetLockIsHeldByOneSessionUntilItCloses) {
