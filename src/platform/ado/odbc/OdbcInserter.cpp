@@ -84,7 +84,7 @@ void OdbcInserter::Insert(const std::vector<Variant>& values) {
     Assigned assigned(columns_.size(), false);
     for (std::size_t i = 0; i < columns_.size() && i < values.size(); ++i) assigned[i] = !values[i].IsEmpty();
     // Rows of one statement share their columns; another set sends what is held first.
-    if (!pending_.empty() && assigned != pendingAssigned_) Flush();
+    if (pendingCount_ > 0 && assigned != pendingAssigned_) Flush();
 
     if (identityColumn_) {
         const bool given = assigned[*identityColumn_];
@@ -97,8 +97,11 @@ void OdbcInserter::Insert(const std::vector<Variant>& values) {
         return;
     }
     pendingAssigned_ = std::move(assigned);
-    pending_.push_back(values);
-    if (pending_.size() >= RowsPerStatement(pendingAssigned_)) Flush();
+    // The rows' storage is kept from statement to statement: assigning into it reuses the texts'
+    // buffers instead of allocating for every value.
+    if (pendingCount_ == pending_.size()) pending_.emplace_back();
+    pending_[pendingCount_++] = values;
+    if (pendingCount_ >= RowsPerStatement(pendingAssigned_)) Flush();
 }
 
 namespace {
@@ -115,9 +118,9 @@ namespace {
 }  // namespace
 
 void OdbcInserter::Flush() {
-    if (pending_.empty()) return;
-    std::vector<std::vector<Variant>> rows = std::move(pending_);
-    pending_.clear();
+    if (pendingCount_ == 0) return;
+    const std::span<std::vector<Variant>> rows(pending_.data(), pendingCount_);
+    pendingCount_ = 0;
     try {
         Send(pendingAssigned_, rows);
         return;
@@ -134,7 +137,7 @@ void OdbcInserter::Flush() {
             if (IsTargetFault(error)) throw;
             if (session_->ConnectionDead()) ThrowAsTargetFault(error);
             const auto* failure = dynamic_cast<const ProviderFailure*>(&error);
-            session_->AddRefusedRow(engine::RefusedRow{std::move(rows[i]), failure ? ComError(*failure) : error});
+            session_->AddRefusedRow(engine::RefusedRow{rows[i], failure ? ComError(*failure) : error});
         }
     }
 }
@@ -164,14 +167,22 @@ const StatementHandle& OdbcInserter::Statement(const Assigned& assigned, std::si
 void OdbcInserter::Send(const Assigned& assigned, std::span<const std::vector<Variant>> rows) {
     const std::size_t count = rows.size();
     const StatementHandle& stmt = Statement(assigned, count);
-    // The buffers stay put until SQLExecute has read them.
-    std::vector<ParameterBuffer> buffers(columns_.size() * count);
+    // The buffers stay put until SQLExecute has read them; they are kept for the next statement.
+    if (buffers_.size() < columns_.size() * count) buffers_.resize(columns_.size() * count);
+    std::vector<ParameterBuffer>& buffers = buffers_;
     SQLUSMALLINT number = 0;
     CV_ODBC_CALL(stmt, SQLFreeStmt, stmt.get(), SQL_RESET_PARAMS);
     for (std::size_t r = 0; r < count; ++r) {
         const std::vector<Variant>& values = rows[r];
         for (std::size_t i = 0; i < columns_.size(); ++i)
-            if (assigned[i]) BindValue(stmt, ++number, columns_[i], values[i], buffers[r * columns_.size() + i]);
+            if (assigned[i]) {
+                // A reused buffer starts as a fresh one would, its texts' storage kept.
+                ParameterBuffer& buffer = buffers[r * columns_.size() + i];
+                buffer.text.clear();
+                buffer.bytes.clear();
+                buffer.indicator = 0;
+                BindValue(stmt, ++number, columns_[i], values[i], buffer);
+            }
     }
     CV_ODBC_CALL(stmt, SQLExecute, stmt.get());
     // Drain any further results (row counts, messages) so the connection is free again.

@@ -10,6 +10,7 @@
 
 #include "platform/ado/engine/RowInserter.h"
 #include "platform/ado/odbc/OdbcHandle.h"
+#include "platform/ado/odbc/OdbcValues.h"
 
 namespace cv::ado::odbc {
 
@@ -37,7 +38,7 @@ public:
     // Sends the rows held back. Raises only on a fault of the target.
     void Flush();
     // Forgets the rows held back: their transaction was rolled back.
-    void Discard() { pending_.clear(); }
+    void Discard() { pendingCount_ = 0; }
 
 private:
     using Assigned = std::vector<bool>;
@@ -55,7 +56,9 @@ private:
     bool identityGiven_ = false;  // a row gave the identity column its value
     std::map<std::pair<Assigned, std::size_t>, StatementHandle> statements_;
     Assigned pendingAssigned_;
-    std::vector<std::vector<Variant>> pending_;
+    std::vector<std::vector<Variant>> pending_;  // rows [0, pendingCount_) are held back
+    std::size_t pendingCount_ = 0;
+    std::vector<ParameterBuffer> buffers_;
 };
 
 // The statement texts, written with the session's identifier quoting; `rows` value lists.

@@ -118,6 +118,23 @@ TEST_F(OdbcPostgres, BatchedRowsAreSavedAndRefusedRowsComeBackOneByOne) {
     EXPECT_EQ(server->Psql(database, "SELECT count(*) || ' ' || sum(\"K\") || ' ' || count(*) FILTER (WHERE \"V\" = 'dup') FROM \"T\""),
               "2501 " + std::to_string(2501 * 2502 / 2) + " 0");
 
+    // A parameter that was NULL in one statement carries a value in the next, alone or in batches.
+    session->Execute("CREATE TABLE [N] ([K] Int NOT NULL, [X] Int NULL, [D] DATETIME NULL)", nullptr);
+    auto numbers = session->PrepareInsert("N", session->Catalog().Columns("N"));
+    for (bool batched : {false, true}) {
+        if (batched) {
+            ASSERT_TRUE(session->BeginTransaction());
+        }
+        for (int key = 0; key < 600; ++key) {
+            const bool null = key % 2 == 0;
+            numbers->Insert({Variant(int32_t{key}), null ? Variant::Null() : Variant(int32_t{key}),
+                             null ? Variant::Null() : Variant(Date{38048.5})});
+        }
+        if (batched) session->CommitTransaction();
+    }
+    EXPECT_EQ(server->Psql(database, "SELECT count(\"X\") || ' ' || count(\"D\") || ' ' || count(*) FROM \"N\""),
+              "600 600 1200");
+
     // A rolled-back transaction takes the rows held back with it.
     ASSERT_TRUE(session->BeginTransaction());
     inserter->Insert(row(9000, "c"));
