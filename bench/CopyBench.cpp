@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/TextCase.h"
 #include "platform/ado/Catalog.h"
@@ -71,6 +72,7 @@ private:
 class BenchWindow : public cv::BuildWindow, public cv::HistorySink {
 public:
     std::string loginScript;
+    cv::SqlLogin login;
     // The NEWMAIN copy is timed from its "Starting Transfer" row to its copy comment.
     bool timingNewmain = false;
     Clock::time_point newmainStart;
@@ -78,7 +80,7 @@ public:
     std::string newmainComment;
     std::unique_ptr<cv::ado::Connection> slot;
     std::string LoginScript() const override { return loginScript; }
-    cv::SqlLogin Login() const override { return {}; }
+    cv::SqlLogin Login() const override { return login; }
     cv::ado::Connection& NewSqlConnection() override {
         slot = std::make_unique<cv::ado::Connection>();
         return *slot;
@@ -206,17 +208,58 @@ long PlainInsertLoop(const std::string& sourcePath, const std::string& targetPat
     return rows;
 }
 
+// Today's path before batches: the engine's prepared insert, one row per statement, each committing
+// on its own, fed with the same source rows. Writes into the emptied destination table and stops
+// after `limit` rows; gives back the rows written.
+long RowByRowAutocommit(cv::ado::Connection& source, cv::ado::Connection& target, const std::string& table, long limit) {
+    target.Execute("DELETE FROM " + target.QuoteIdentifier(table));
+    cv::ado::Recordset in;
+    in.Open("SELECT * FROM [NEWMAIN]", source, cv::ado::CursorType::Static, cv::ado::LockType::ReadOnly);
+    cv::ado::Recordset shape;
+    shape.Open("SELECT * FROM " + target.QuoteIdentifier(table), target, cv::ado::CursorType::Keyset,
+               cv::ado::LockType::Optimistic);
+    std::vector<cv::ado::ColumnInfo> columns;
+    std::vector<std::size_t> from;
+    for (std::size_t i = 0; i < shape.Fields().Count(); ++i) {
+        columns.push_back(shape.Fields().Item(i).Info());
+        const cv::ado::Field* match = in.Fields().Find(shape.Fields().Item(i).Name());
+        std::size_t index = in.Fields().Count();
+        for (std::size_t j = 0; match && j < in.Fields().Count(); ++j)
+            if (&in.Fields().Item(j) == match) index = j;
+        from.push_back(index);
+    }
+    auto inserter = target.Session()->PrepareInsert(table, columns);
+    std::vector<cv::Variant> values(columns.size());
+    long rows = 0;
+    for (; rows < limit && !in.Eof(); in.MoveNext()) {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            values[i] = from[i] < in.Fields().Count() ? in.Fields().Item(from[i]).Value() : cv::Variant();
+        try {
+            inserter->Insert(values);
+            ++rows;
+        } catch (const cv::ComError&) {
+            // Refused rows are counted out, as the copy does.
+        }
+    }
+    return rows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     long rows = 1000000;
-    std::string source, password;
+    long rowByRowRows = 20000;
+    std::string source, password, login;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) rows = std::atol(argv[++i]);
         else if (!std::strcmp(argv[i], "--source") && i + 1 < argc) source = argv[++i];
+        else if (!std::strcmp(argv[i], "--login") && i + 1 < argc) login = argv[++i];
+        else if (!std::strcmp(argv[i], "--row-by-row-rows") && i + 1 < argc) rowByRowRows = std::atol(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: cvbench [--rows N] [--source TALDB.MDB]\n"
-                                 "  a source with a database password takes it from CV_BENCH_SOURCE_PASSWORD\n");
+            std::fprintf(stderr, "usage: cvbench [--rows N] [--source TALDB.MDB] [--login SCRIPT [--row-by-row-rows N]]\n"
+                                 "  a source with a database password takes it from CV_BENCH_SOURCE_PASSWORD;\n"
+                                 "  --login copies into that target (user cvSuper, password CV_BENCH_TARGET_PASSWORD)\n"
+                                 "  instead of the embedded one, then times N rows row by row in autocommit\n");
             return 2;
         }
     }
@@ -235,13 +278,14 @@ int main(int argc, char** argv) {
 
         BenchUi ui(dir / "boxes.txt");
         BenchWindow window;
-        window.loginScript = "Provider=SQLite;Data Source=" + target;
+        window.loginScript = login.empty() ? "Provider=SQLite;Data Source=" + target : login;
+        if (const char* secret = std::getenv("CV_BENCH_TARGET_PASSWORD")) window.login.password = secret;
         BenchSources sources(source, password);
         BenchProgress progress;
         cv::RunContext run{ui, sources, window, "ADOACCESS", &progress};
 
         cv::ado::Connection build;
-        build.Open(window.loginScript);
+        build.Open(window.loginScript, window.login.user, window.login.password);
         cv::ado::Catalog catalog;
         catalog.SetActiveConnection(build);
         sources.Open("MAIN");
@@ -249,12 +293,45 @@ int main(int argc, char** argv) {
         catalog.Release();
         build.Close();
 
+        // The server path: today's row-by-row autocommit first, into the table the copy then fills.
+        long single = 0;
+        double rowSeconds = 0;
+        if (!login.empty()) {
+            cv::ado::Connection target;
+            target.Open(window.loginScript, window.login.user, window.login.password);
+            const auto rowStart = Clock::now();
+            single = RowByRowAutocommit(sources.Connection("MAIN"), target, "NEWMAIN", rowByRowRows);
+            rowSeconds = Seconds(rowStart);
+            target.Execute("DELETE FROM " + target.QuoteIdentifier("NEWMAIN"));
+            target.Close();
+        }
+
         const auto runStart = Clock::now();
         cv::TransferDb(run, "TALDB");
         const double runSeconds = Seconds(runStart);
         window.slot.reset();
         const double copySeconds = window.newmainSeconds;
         if (copySeconds <= 0) throw std::runtime_error("no NEWMAIN table was copied");
+
+        if (!login.empty()) {
+            const auto digits = window.newmainComment.find_first_of("0123456789");
+            const long copied = digits == std::string::npos ? 0 : std::atol(window.newmainComment.c_str() + digits);
+            const double copyRate = static_cast<double>(copied) / copySeconds;
+            const double rowRate = static_cast<double>(single) / rowSeconds;
+            std::printf("server copy:  NEWMAIN %ld rows in %.2f s, %.0f rows/s (%s)\n", copied, copySeconds, copyRate,
+                        window.newmainComment.c_str());
+            std::printf("row by row:   %ld rows in %.2f s, %.0f rows/s (autocommit, one statement a row)\n", single,
+                        rowSeconds, rowRate);
+            std::printf("copy / row by row: %.1fx faster (goal: at least 20x)\n", copyRate / rowRate);
+            std::printf("peak memory: %ld MB\n", PeakMegabytes());
+            std::printf("copy seconds: %.3f\n", copySeconds);
+            if (std::getenv("CV_BENCH_KEEP")) {
+                std::printf("kept: %s\n", dir.c_str());
+                return 0;
+            }
+            std::filesystem::remove_all(dir);
+            return 0;
+        }
 
         const auto plainStart = Clock::now();
         const long plainRows = PlainInsertLoop(source, (dir / "plain.db").string());

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -80,6 +81,7 @@ private:
     std::string ColumnNamedBy(const std::string& description) const;
     void EndOnFault(const ComError& error);
     void ReadFailed(const ComError& error);
+    void RefusedAfterSave(const ado::engine::RefusedRow& refused, const WriteBatch::Row* kept, int64_t position);
     void RewriteLostRows();
     void CommitBatch();
     void Box(const std::string& text);
@@ -100,6 +102,7 @@ private:
     ado::Field* dwgno_ = nullptr;
     std::size_t keyPlan_ = 0;               // the identity column, or the first column
     int64_t position_ = 0;                  // the source row being copied, from 1
+    std::size_t dwgnoColumn_ = SIZE_MAX;    // DWGNO's place among the destination's columns
     std::optional<WriteBatch> batch_;
     WriteBatch::Row row_;
     std::string lastIntegrityMessage_;
@@ -134,6 +137,8 @@ CopyCounts TableCopy::Run(ado::Connection& source, const std::string& sourceTabl
     sourceTable_ = sourceTable;
     if (!OpenBoth(source, sourceTable, destinationTable)) return counts_;
     batch_.emplace(destinationConnection_.Session(), kRowsPerBatch);
+    batch_->OnRefusedRows([this](const ado::engine::RefusedRow& refused, const WriteBatch::Row* kept,
+                                 int64_t position) { RefusedAfterSave(refused, kept, position); });
 
     bool counted = false;
     while (!counts_.fault) {
@@ -220,6 +225,8 @@ void TableCopy::PlanFields() {
         plans_.push_back(std::move(plan));
     }
     keyPlan_ = identity.value_or(0);
+    for (std::size_t i = 0; i < destinationFields.Count(); ++i)
+        if (&destinationFields.Item(i) == dwgno_) dwgnoColumn_ = i;
     destination_.CancelUpdate();
     row_.resize(plans_.size());
 }
@@ -275,7 +282,7 @@ bool TableCopy::CopyRow() {
         row_[i] = field && field->Assigned() ? field->TakeValue() : Variant();
     }
     try {
-        batch_->RowSaved(row_);
+        batch_->RowSaved(row_, position_);
     } catch (const ComError& error) {
         // A full batch failed to commit: its rows are not in the destination.
         counts_.copied -= static_cast<int32_t>(batch_->Abandon());
@@ -310,6 +317,19 @@ RefusedRow TableCopy::TakeRefusedRow() {
     // The box names the row by the DWGNO value the destination row was given.
     if (dwgno_ != nullptr) row.dwgno = dwgno_->Value();
     return row;
+}
+
+// A row the engine sent later, in a batch, and the server refused: it was counted as copied when it
+// was saved, so it is counted out and reported as a refusal at the time would have been, with the
+// values and source position the batch kept for it.
+void TableCopy::RefusedAfterSave(const ado::engine::RefusedRow& refused, const WriteBatch::Row* kept,
+                                 int64_t position) {
+    --counts_.copied;
+    RefusedRow row;
+    row.position = position;
+    if (kept != nullptr) row.values = *kept;
+    if (dwgnoColumn_ < refused.values.size()) row.dwgno = refused.values[dwgnoColumn_];
+    ReportRefusal(refused.error, row);
 }
 
 std::string TableCopy::DwgnoText(const RefusedRow& row) const {

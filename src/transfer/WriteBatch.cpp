@@ -25,12 +25,22 @@ void WriteBatch::BeforeSave() {
     unsupported_ = !open_;
 }
 
-void WriteBatch::RowSaved(Row& row) {
-    if (!open_) return;
-    if (kept_ == rows_.size()) rows_.emplace_back();
+void WriteBatch::RowSaved(Row& row, int64_t position) {
+    if (!open_) {
+        ++savedBefore_;
+        return;
+    }
+    if (kept_ == rows_.size()) {
+        rows_.emplace_back();
+        positions_.push_back(0);
+    }
     std::swap(rows_[kept_], row);
+    positions_[kept_] = position;
     ++kept_;
-    if (kept_ >= rowsPerBatch_) Commit();
+    if (kept_ >= rowsPerBatch_)
+        Commit();
+    else
+        DeliverRefusals();
 }
 
 void WriteBatch::Commit() {
@@ -42,7 +52,34 @@ void WriteBatch::Commit() {
         throw ComError(err::kFail, "The target rolled back the open transaction: its rows were not saved");
     session_->CommitTransaction();
     open_ = false;
+    // Refusals of rows the engine sent at the commit are matched with the rows kept, then those
+    // are let go.
+    try {
+        DeliverRefusals();
+    } catch (...) {
+        Forget();
+        throw;
+    }
+    Forget();
+}
+
+void WriteBatch::Forget() {
+    savedBefore_ += static_cast<int64_t>(kept_);
     kept_ = 0;
+}
+
+void WriteBatch::DeliverRefusals() {
+    std::vector<ado::engine::RefusedRow> refused = session_->TakeRefusedRows();
+    if (refused.empty()) return;
+    // Without a listener a refusal must still not pass in silence.
+    if (!onRefused_) throw refused.front().error;
+    for (const ado::engine::RefusedRow& row : refused) {
+        const int64_t at = row.sequence - savedBefore_;
+        if (row.sequence >= 0 && at >= 0 && at < static_cast<int64_t>(kept_))
+            onRefused_(row, &rows_[static_cast<std::size_t>(at)], positions_[static_cast<std::size_t>(at)]);
+        else
+            onRefused_(row, nullptr, 0);
+    }
 }
 
 std::size_t WriteBatch::Abandon() {
@@ -55,7 +92,7 @@ std::size_t WriteBatch::Abandon() {
         }
     }
     open_ = false;
-    kept_ = 0;
+    Forget();
     return lost;
 }
 
@@ -64,7 +101,7 @@ bool WriteBatch::TransactionLost() const { return open_ && !session_->InTransact
 std::vector<WriteBatch::Row> WriteBatch::TakeKeptRows() {
     std::vector<Row> rows(std::make_move_iterator(rows_.begin()),
                           std::make_move_iterator(rows_.begin() + static_cast<std::ptrdiff_t>(kept_)));
-    kept_ = 0;
+    Forget();
     if (open_ && !session_->InTransaction()) open_ = false;
     return rows;
 }

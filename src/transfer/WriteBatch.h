@@ -1,16 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/ado/engine/Session.h"
 
 #include "platform/variant/Variant.h"
 
 namespace cv {
 
-namespace ado::engine {
-class Session;
-}
 
 // Groups the rows a copy saves into transactions of the destination, so that a long copy commits
 // every few thousand rows instead of after each one. Each saved row's values are kept until its
@@ -20,6 +21,11 @@ class Session;
 class WriteBatch {
 public:
     using Row = std::vector<Variant>;
+    // Hears each row the engine refused after it was recorded as saved (an engine that sends
+    // rows in batches), with the values and position kept for it (nullptr and 0 when the batch no
+    // longer holds them); the caller counts it out and reports it as a refusal.
+    using RefusalHandler =
+        std::function<void(const ado::engine::RefusedRow& refused, const Row* kept, int64_t position)>;
 
     WriteBatch(std::shared_ptr<ado::engine::Session> session, std::size_t rowsPerBatch);
     WriteBatch(const WriteBatch&) = delete;
@@ -31,8 +37,9 @@ public:
     void BeforeSave();
 
     // Records a saved row (its values are swapped out of row, whose storage the batch gives back
-    // for reuse) and commits when the batch is full. Raises when the commit fails.
-    void RowSaved(Row& row);
+    // for reuse) and its position in the source, and commits when the batch is full. Raises when
+    // the commit fails.
+    void RowSaved(Row& row, int64_t position = 0);
 
     // Commits the open transaction, if any. Raises when the commit fails or the engine no longer
     // holds the transaction; the rows kept stay counted in KeptRows until Abandon.
@@ -51,13 +58,24 @@ public:
 
     std::size_t KeptRows() const { return kept_; }
 
+    void OnRefusedRows(RefusalHandler handler) { onRefused_ = std::move(handler); }
+
 private:
+    void DeliverRefusals();
+    // Lets the kept rows go: they are committed or lost.
+    void Forget();
+
     std::shared_ptr<ado::engine::Session> session_;
+    RefusalHandler onRefused_;
     std::size_t rowsPerBatch_;
     bool open_ = false;         // a transaction of ours is open
     bool unsupported_ = false;  // the engine has no transactions
     std::vector<Row> rows_;     // storage reused from batch to batch
+    std::vector<int64_t> positions_;  // the source positions of rows_
     std::size_t kept_ = 0;      // rows_[0, kept_) belong to the open transaction
+    // Rows saved before rows_[0], the engine's count of the rows it took: a refused row's
+    // sequence number less this is its place among the kept rows.
+    int64_t savedBefore_ = 0;
 };
 
 }  // namespace cv

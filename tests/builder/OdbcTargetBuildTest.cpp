@@ -6,6 +6,7 @@
 
 #include "builder/SampleBuild.h"
 #include "platform/ado/odbc/OdbcTestSupport.h"
+#include "support/PostgresServer.h"
 
 namespace cv::builder {
 namespace {
@@ -86,6 +87,89 @@ TEST(OdbcTargetBuild, BuildThroughOdbcMatchesTheEmbeddedBuild) {
     EXPECT_TRUE(logged("CREATE TABLE [NEWMAIN] ("));
     EXPECT_TRUE(logged("INSERT INTO [NEWMAIN] ("));
     for (const std::string& s : sqlLog) EXPECT_EQ(s.find("582916"), std::string::npos) << s;
+}
+
+// The tables of a PostgreSQL database with their row counts, read in one statement.
+std::map<std::string, long> PostgresTableCounts(const testsupport::PostgresServer& server, const std::string& database) {
+    const std::string rows = server.Psql(
+        database, "SELECT table_name || '|' || (xpath('/row/c/text()', query_to_xml(format('SELECT count(*) AS c FROM %I', "
+                  "table_name), false, true, '')))[1]::text FROM information_schema.tables "
+                  "WHERE table_schema = 'public' ORDER BY 1");
+    std::map<std::string, long> counts;
+    std::size_t start = 0;
+    while (start < rows.size()) {
+        std::size_t end = rows.find('\n', start);
+        if (end == std::string::npos) end = rows.size();
+        const std::string line = rows.substr(start, end - start);
+        const auto bar = line.rfind('|');
+        counts[line.substr(0, bar)] = std::stol(line.substr(bar + 1));
+        start = end + 1;
+    }
+    return counts;
+}
+
+// Every "Starting Transfer" row of the history: database, table and its "Copy Complete" text.
+std::vector<std::string> TransferRows(const HistoryGrid& history) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= history.DataRows(); ++r) {
+        const auto& cells = history.Row(r).cells;
+        if (cells[2] == "Starting Transfer") rows.push_back(cells[0] + "/" + cells[1] + "/" + cells[3]);
+    }
+    return rows;
+}
+
+// Build Database into a PostgreSQL server over the network gives the tables, rows, refusals and
+// history of the embedded build; Copy Standard DB's with Clear Destination Table copies again into
+// emptied tables; Test Connection reaches the server.
+TEST(OdbcTargetBuild, BuildIntoPostgresMatchesTheEmbeddedBuild) {
+    CV_REQUIRE_POSTGRES(server);
+    // Enough rows that the copy's batches hold refusals in their middle.
+    constexpr int64_t kRows = 400;
+    SampleBuild embedded(kRows);
+    embedded.NewBoxes();
+    ASSERT_EQ(embedded.Window().BuildDatabase(), CommandResult::Done);
+    const auto expectedBoxes = embedded.NewBoxes();
+    const auto expected = TableCounts(embedded.Target());
+
+    const std::string database = server->CreateDatabase();
+    SampleBuild pg(kRows);
+    pg.Window().SetLoginScriptBox(server->LoginScript(database) + "\r\n");
+    pg.NewBoxes();
+    ASSERT_EQ(pg.Window().TestConnection(), CommandResult::Done);
+    const auto testBoxes = pg.NewBoxes();
+    ASSERT_EQ(testBoxes.size(), 1u);
+    EXPECT_EQ(testBoxes[0], "Connection Successfull");
+
+    ASSERT_EQ(pg.Window().BuildDatabase(), CommandResult::Done);
+    const auto boxes = pg.NewBoxes();
+    // Refused rows, each with its box, as many as the embedded build gave.
+    EXPECT_GT(boxes.size(), Confirmations(boxes).size());
+    EXPECT_EQ(boxes.size(), expectedBoxes.size()) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(Confirmations(boxes), Confirmations(expectedBoxes));
+    for (int r = 1; r <= 7; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(pg.Window().Selections().Ticked(r, kColCreateSuccess));
+        EXPECT_TRUE(pg.Window().Selections().Ticked(r, kColXferSuccess));
+    }
+    EXPECT_EQ(TransferRows(pg.Window().HistoryRows()), TransferRows(embedded.Window().HistoryRows()));
+
+    const auto counts = PostgresTableCounts(*server, database);
+    EXPECT_GE(counts.size(), 20u);
+    for (const auto& [table, count] : counts) {
+        ASSERT_TRUE(expected.contains(table)) << table;
+        EXPECT_EQ(count, expected.at(table)) << table;
+    }
+    SqliteReader reference(embedded.Target());
+    std::string ids;
+    for (const std::string& id : reference.Column("SELECT ID FROM [NEWMAIN] ORDER BY ID")) ids += (ids.empty() ? "" : "\n") + id;
+    EXPECT_EQ(server->Psql(database, "SELECT \"ID\" FROM \"NEWMAIN\" ORDER BY 1"), ids);
+    EXPECT_EQ(server->Psql(database, "SELECT DISTINCT \"DBSOURCE\" FROM \"NEWMAIN-ARCH\""), "ARCH");
+
+    // Copy Standard DB's into the emptied tables gives the same rows again, none twice.
+    for (int r = 1; r <= 7; ++r) pg.Window().SetTick(r, kColTransfer, r == 1);
+    pg.Window().SetClearDestination(true);
+    ASSERT_EQ(pg.Window().CopyStandardDbs(), CommandResult::Done);
+    EXPECT_EQ(server->Psql(database, "SELECT \"ID\" FROM \"NEWMAIN\" ORDER BY 1"), ids);
 }
 
 }  // namespace

@@ -7,11 +7,22 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ComError.h"
 #include "platform/ado/engine/Cursor.h"
 #include "platform/ado/engine/RowInserter.h"
 #include "platform/ado/engine/SchemaCatalog.h"
 
 namespace cv::ado::engine {
+
+// A row an engine accepted into a batch and the server refused when the batch was sent: its values
+// (in the inserter's column order) and the refusal, as Insert would have raised it.
+struct RefusedRow {
+    std::vector<Variant> values;
+    ComError error;
+    // The row's place among the rows the inserter took (from 0, counting only rows Insert
+    // accepted), so the caller can tell which of its saved rows it was; -1 when unknown.
+    int64_t sequence = -1;
+};
 
 // One open connection of an engine. A Connection owns its session through a shared_ptr and every
 // Recordset and Catalog made from it holds another, so the native handle outlives them all.
@@ -61,6 +72,11 @@ public:
     virtual void CommitTransaction() {}
     virtual void RollbackTransaction() {}
     virtual bool InTransaction() const { return false; }
+
+    // An engine may send the rows inserted inside a transaction in batches, later than Insert
+    // returned (at the latest when the transaction commits). Rows the server then refused, each
+    // tried again on its own, are handed over here, in order, once; rows saved stay saved.
+    virtual std::vector<RefusedRow> TakeRefusedRows() { return {}; }
 
     // Takes the target for this session alone until it closes, so that two builds never write into
     // one target at once. Returns false when another session holds it. An engine with no such lock

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "platform/TextCase.h"
@@ -68,6 +70,15 @@ int LoginTimeout(const ConnectionString& properties) {
     return 15;
 }
 
+int QueryTimeout(const ConnectionString& properties) {
+    if (auto value = properties.Get("Query Timeout")) {
+        int seconds = 0;
+        auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), seconds);
+        if (ec == std::errc() && end == value->data() + value->size() && seconds >= 0) return seconds;
+    }
+    return 600;
+}
+
 // The login given to Open wins over one written into the string.
 std::pair<std::string, std::string> Login(const engine::OpenRequest& request) {
     const ConnectionString& p = request.properties;
@@ -76,40 +87,103 @@ std::pair<std::string, std::string> Login(const engine::OpenRequest& request) {
     return {user, password};
 }
 
-OdbcTarget TranslateSqlServer(const engine::OpenRequest& request, std::string_view driver) {
+bool IsTrue(std::string_view value) {
+    const std::string v = AsciiLowerCase(value);
+    return v == "true" || v == "yes" || v == "1" || v == "mandatory" || v == "strict" || v == "sspi";
+}
+
+// The SQL Server provider's words this translation reads itself.
+bool IsReadSqlServerKey(std::string_view key) {
+    for (std::string_view k : {"Provider", "Persist Security Info", "Connect Timeout", "Connection Timeout", "Timeout",
+                               "Data Source", "Server", "Address", "Addr", "Network Address", "Initial Catalog",
+                               "Database", "User ID", "UID", "Password", "PWD", "Integrated Security",
+                               "Trusted_Connection", "Application Name", "App", "Workstation ID", "WSID", "Encrypt",
+                               "Use Encryption for Data", "TrustServerCertificate", "Trust Server Certificate",
+                               "Packet Size", "PacketSize", "TDS_Version", "TDS Version", "Current Language",
+                               "Language", "Query Timeout"})
+        if (SameText(key, k)) return true;
+    return false;
+}
+
+std::optional<std::string> FirstOf(const ConnectionString& p, std::initializer_list<const char*> keys) {
+    for (const char* key : keys)
+        if (auto value = p.Get(key)) return std::string(*value);
+    return std::nullopt;
+}
+
+OdbcTarget TranslateSqlServer(const engine::OpenRequest& request, std::string_view driver, std::string_view tdsVersion) {
     const ConnectionString& p = request.properties;
+    const bool freeTds = IsFreeTds(driver);
+    OdbcTarget target;
+    target.dialect = Dialect::SqlServer;
     Builder b;
     b.AddDriver(driver);
-    ServerAddress address = ParseDataSource(p.GetOr("Data Source", p.GetOr("Server", request.dataSource)));
-    if (IsFreeTds(driver)) {
-        // FreeTDS finds a named instance itself from "host\instance" and takes the port apart.
-        b.Add("SERVER", address.instance.empty() ? address.host : address.host + "\\" + address.instance);
+    ServerAddress address = ParseDataSource(
+        FirstOf(p, {"Data Source", "Server", "Address", "Addr", "Network Address"}).value_or(request.dataSource));
+    if (freeTds) {
+        // With a port the instance's own port is known, and the browser service (UDP 1434) is not
+        // asked; without one FreeTDS finds the named instance from "host\instance" itself.
+        b.Add("SERVER", address.instance.empty() || !address.port.empty() ? address.host
+                                                                           : address.host + "\\" + address.instance);
         if (!address.port.empty()) b.Add("PORT", address.port);
         // Texts travel as UTF-8 through the narrow calls, as the rest of the program keeps them.
         b.Add("ClientCharset", "UTF-8");
+        const std::string version = FirstOf(p, {"TDS_Version", "TDS Version"}).value_or(std::string(tdsVersion));
+        if (!version.empty()) b.Add("TDS_Version", version);
     } else {
         std::string server = address.host;
         if (!address.instance.empty()) server += "\\" + address.instance;
         if (!address.port.empty()) server += "," + address.port;
         b.Add("SERVER", server);
     }
-    if (auto database = p.Get("Initial Catalog"); database && !database->empty()) b.Add("DATABASE", *database);
-    if (auto app = p.Get("Application Name"); app && !app->empty()) b.Add("APP", *app);
-    std::string integrated = AsciiLowerCase(p.GetOr("Integrated Security", p.GetOr("Trusted_Connection", "")));
-    if (integrated == "sspi" || integrated == "true" || integrated == "yes") {
+    if (auto database = FirstOf(p, {"Initial Catalog", "Database"}); database && !database->empty())
+        b.Add("DATABASE", *database);
+    if (auto app = FirstOf(p, {"Application Name", "App"}); app && !app->empty()) b.Add("APP", *app);
+    if (auto wsid = FirstOf(p, {"Workstation ID", "WSID"}); wsid && !wsid->empty()) b.Add("WSID", *wsid);
+    if (auto language = FirstOf(p, {"Current Language", "Language"}); language && !language->empty())
+        b.Add("LANGUAGE", *language);
+    if (auto size = FirstOf(p, {"Packet Size", "PacketSize"}); size && !size->empty())
+        b.Add(freeTds ? "PacketSize" : "Packet Size", *size);
+    if (auto encrypt = FirstOf(p, {"Encrypt", "Use Encryption for Data"})) {
+        // FreeTDS: "require" refuses a server that cannot encrypt; "request" encrypts the login
+        // and the rest only when the server wants it, as the provider does when not asked.
+        if (freeTds)
+            b.Add("Encryption", IsTrue(*encrypt) ? "require" : "request");
+        else
+            b.Add("Encrypt", IsTrue(*encrypt) ? "yes" : "no");
+    }
+    if (auto trust = FirstOf(p, {"TrustServerCertificate", "Trust Server Certificate"})) {
+        if (!freeTds)
+            b.Add("TrustServerCertificate", IsTrue(*trust) ? "yes" : "no");
+        else if (!IsTrue(*trust))
+            // FreeTDS checks the certificate only against a "ca file" set in freetds.conf.
+            target.warnings.push_back("TrustServerCertificate=" + *trust +
+                                      ": FreeTDS checks the server's certificate only when freetds.conf names a "
+                                      "\"ca file\"; without one the certificate is not checked.");
+    }
+    if (IsTrue(FirstOf(p, {"Integrated Security", "Trusted_Connection"}).value_or(""))) {
         b.Add("Trusted_Connection", "Yes");
     } else {
         auto [user, password] = Login(request);
         b.Add("UID", user);
         b.Add("PWD", password, true);
     }
-    return OdbcTarget{Dialect::SqlServer, b.text_, b.safe_, LoginTimeout(p)};
+    for (const auto& [key, value] : p.Items())
+        if (!IsReadSqlServerKey(key))
+            target.warnings.push_back("The connection keyword \"" + key + "\" is not passed to the ODBC driver.");
+    target.connectString = b.text_;
+    target.safeText = b.safe_;
+    target.loginTimeoutSeconds = LoginTimeout(p);
+    target.queryTimeoutSeconds = QueryTimeout(p);
+    target.where = address.host + (address.instance.empty() ? "" : "\\" + address.instance);
+    if (!address.port.empty()) target.where += ", port " + address.port;
+    return target;
 }
 
 // OLE DB words with an ODBC meaning, and those that mean nothing to a driver.
 bool IsOleDbOnlyKey(std::string_view key) {
     for (std::string_view k : {"Provider", "Persist Security Info", "Connect Timeout", "Connection Timeout",
-                               "Data Source", "Initial Catalog", "User ID", "Password", "Extended Properties"})
+                               "Query Timeout", "Data Source", "Initial Catalog", "User ID", "Password", "Extended Properties"})
         if (SameText(key, k)) return true;
     return false;
 }
@@ -133,14 +207,17 @@ OdbcTarget TranslatePassThrough(const engine::OpenRequest& request) {
     auto [user, password] = Login(request);
     if (!user.empty()) b.Add("UID", user);
     if (!password.empty()) b.Add("PWD", password, true);
-    return OdbcTarget{Dialect::Generic, b.text_, b.safe_, LoginTimeout(p)};
+    std::string where = p.GetOr("Server", p.GetOr("Servername", p.GetOr("Host", "")));
+    if (auto port = p.Get("Port"); port && !where.empty()) where += ", port " + *port;
+    return OdbcTarget{Dialect::Generic, b.text_, b.safe_, LoginTimeout(p), QueryTimeout(p), where, {}};
 }
 
 }  // namespace
 
 OdbcSettings OdbcSettingsFromEnvironment() {
-    const char* value = std::getenv(kDriverVariable);
-    return OdbcSettings{value ? std::string(value) : std::string()};
+    const char* driver = std::getenv(kDriverVariable);
+    const char* version = std::getenv(kTdsVersionVariable);
+    return OdbcSettings{driver ? std::string(driver) : std::string(), version ? std::string(version) : std::string()};
 }
 
 std::string ResolveDriver(std::string_view setting, const std::vector<std::string>& registered) {
@@ -167,8 +244,9 @@ bool IsSqlServerProvider(std::string_view provider) {
     return p == "sqloledb" || p == "sqloledb.1" || p.starts_with("sqlncli") || p.starts_with("msoledbsql");
 }
 
-OdbcTarget TranslateRequest(const engine::OpenRequest& request, std::string_view driver) {
-    return IsSqlServerProvider(request.provider) ? TranslateSqlServer(request, driver) : TranslatePassThrough(request);
+OdbcTarget TranslateRequest(const engine::OpenRequest& request, std::string_view driver, std::string_view tdsVersion) {
+    return IsSqlServerProvider(request.provider) ? TranslateSqlServer(request, driver, tdsVersion)
+                                                 : TranslatePassThrough(request);
 }
 
 }  // namespace cv::ado::odbc

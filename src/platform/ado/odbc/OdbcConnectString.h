@@ -8,8 +8,9 @@
 
 namespace cv::ado::odbc {
 
-// Which SQL the other side speaks: SQL Server (brackets, IDENTITY_INSERT) or any other ODBC source.
-enum class Dialect { SqlServer, Generic };
+// Which SQL the other side speaks: SQL Server (brackets, IDENTITY_INSERT), PostgreSQL (our SQL
+// carried over by the engine), or any other ODBC source. The rules of each are in its own file.
+enum class Dialect { SqlServer, PostgreSql, Generic };
 
 // The library of Debian's FreeTDS driver, used when no driver of that name is registered.
 inline constexpr std::string_view kFreeTdsLibrary = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
@@ -18,9 +19,15 @@ inline constexpr std::string_view kFreeTdsName = "FreeTDS";
 // name or a driver library path.
 inline constexpr const char* kDriverVariable = "CV_ODBC_DRIVER";
 
+// The environment variable giving FreeTDS's TDS protocol version ("7.4", "7.3", ...) for SQL
+// Server connections that do not name one (TDS_Version in the login script); unset: FreeTDS's own
+// choice (freetds.conf, else it tries the versions in turn).
+inline constexpr const char* kTdsVersionVariable = "CV_TDS_VERSION";
+
 // The engine's settings, read once by whoever routes providers to the engine.
 struct OdbcSettings {
-    std::string driver;  // empty: FreeTDS, by its registered name when there is one
+    std::string driver;      // empty: FreeTDS, by its registered name when there is one
+    std::string tdsVersion;  // empty: FreeTDS's own choice
 };
 OdbcSettings OdbcSettingsFromEnvironment();
 
@@ -38,13 +45,24 @@ struct OdbcTarget {
     std::string connectString;  // holds the password: never logged or shown
     std::string safeText;       // the same with the password as "****"
     int loginTimeoutSeconds = 15;
+    // Bounds each statement ("Query Timeout" in the login script; 0: none). Generous, so that
+    // only a server that stopped answering reaches it.
+    int queryTimeoutSeconds = 600;
+    // The server tried, for error texts: "host, port 1433", "host\\instance"; empty when the
+    // string names a DSN only.
+    std::string where;
+    // Keywords of the request that could not be carried to the driver, one text each.
+    std::vector<std::string> warnings;
 };
 
 // True for the providers that mean SQL Server (SQLOLEDB, SQLOLEDB.1, SQLNCLI*, MSOLEDBSQL*).
 bool IsSqlServerProvider(std::string_view provider);
 
-// Translates a SQL Server provider's properties for `driver` (Data Source "host", "host\instance",
-// "host,port"; Initial Catalog; the login), or passes an MSDASQL string's DSN or Driver through.
-OdbcTarget TranslateRequest(const engine::OpenRequest& request, std::string_view driver);
+// Translates a SQL Server provider's properties for `driver` (Data Source "host", "host\\instance",
+// "tcp:host,port", "host\\instance,port"; Initial Catalog; the login; encryption, packet size,
+// application and workstation names), or passes an MSDASQL string's DSN or Driver through.
+// `tdsVersion` is FreeTDS's protocol version when the request names none.
+OdbcTarget TranslateRequest(const engine::OpenRequest& request, std::string_view driver,
+                            std::string_view tdsVersion = {});
 
 }  // namespace cv::ado::odbc

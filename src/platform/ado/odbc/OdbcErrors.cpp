@@ -16,15 +16,19 @@ namespace {
 struct StateRule {
     std::string_view state;
     int32_t number;
+    bool targetFault = false;  // the server or the link failed, not the statement
 };
 
 constexpr std::array kStateRules{
     StateRule{"28000", cv::err::kAuthFailed},          // login failed
-    StateRule{"08001", cv::err::kFail},                // server not found or refused
-    StateRule{"08S01", cv::err::kFail},                // link failure
-    StateRule{"08004", cv::err::kFail},                // server rejected the connection
+    StateRule{"08", cv::err::kFail, true},             // no connection, link failure, server rejected us
+    StateRule{"HYT0", cv::err::kFail, true},           // HYT00 / HYT01: a query or connection time-out
+    StateRule{"57P", cv::err::kFail, true},            // PostgreSQL: the server ended the session
+    StateRule{"53", cv::err::kFail, true},             // PostgreSQL: disk full, out of memory
+    StateRule{"58", cv::err::kFail, true},             // PostgreSQL: I/O error on the server
+    StateRule{"25006", cv::err::kFail, true},          // read-only transaction: the target takes no writes
     StateRule{"42S02", cv::err::kNoTable},             // no such table or view
-    StateRule{"23000", cv::err::kIntegrityViolation},  // constraint, duplicate key, NULL into NOT NULL
+    StateRule{"23", cv::err::kIntegrityViolation},     // constraint, duplicate key, NULL into NOT NULL
     StateRule{"22001", cv::err::kDataOverflow},        // string data right truncation
     StateRule{"22", cv::err::kCantConvertValue},       // other data exceptions: range, date, cast
     StateRule{"42000", cv::err::kErrorsInCommand},     // syntax error or access rule violation
@@ -39,12 +43,22 @@ std::string TrimTrailing(std::string text) {
 
 bool IsWarning(const ProviderError& e) { return e.sqlState.starts_with("01"); }
 
+const StateRule* RuleFor(std::string_view sqlState) {
+    for (const StateRule& rule : kStateRules)
+        if (sqlState.starts_with(rule.state)) return &rule;
+    return nullptr;
+}
+
 }  // namespace
 
 int32_t NumberForSqlState(std::string_view sqlState) {
-    for (const StateRule& rule : kStateRules)
-        if (sqlState.starts_with(rule.state)) return rule.number;
-    return cv::err::kFail;
+    const StateRule* rule = RuleFor(sqlState);
+    return rule ? rule->number : cv::err::kFail;
+}
+
+bool IsTargetFaultState(std::string_view sqlState) {
+    const StateRule* rule = RuleFor(sqlState);
+    return rule && rule->targetFault;
 }
 
 std::string RedactSecrets(std::string text, std::string_view secret) {
@@ -98,7 +112,7 @@ std::vector<ProviderError> ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE han
         message.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)), message.size()));
         std::string sqlState(reinterpret_cast<const char*>(state));
         records.push_back(ProviderError{NumberForSqlState(sqlState), RedactSecrets(TrimTrailing(message), secret),
-                                        sqlState, static_cast<int32_t>(native)});
+                                        sqlState, static_cast<int32_t>(native), IsTargetFaultState(sqlState)});
     }
     std::stable_partition(records.begin(), records.end(), [](const ProviderError& e) { return !IsWarning(e); });
     return records;

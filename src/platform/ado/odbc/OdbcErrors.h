@@ -15,6 +15,10 @@ namespace cv::ado::odbc {
 // the table does not name.
 int32_t NumberForSqlState(std::string_view sqlState);
 
+// True for the states of a failed server or link (08xxx, HYT00, HYT01, a server that ended the
+// session, a full disk): the statement itself was not at fault, and the next one will fail too.
+bool IsTargetFaultState(std::string_view sqlState);
+
 // Every diagnostic record of a handle, in the driver's order but with errors before warnings
 // (a "01xxx" warning that precedes the error must not give the failure its number). A secret
 // (the password of a connection being opened) and any "PWD=" value are blanked in the texts.

@@ -1,5 +1,7 @@
 #include "platform/ado/odbc/OdbcFactory.h"
 
+#include <cstdio>
+
 #include "platform/ado/odbc/OdbcSession.h"
 
 namespace cv::ado::odbc {
@@ -8,7 +10,9 @@ std::shared_ptr<engine::Session> OpenOdbcSession(const engine::OpenRequest& requ
     std::string driver;
     if (IsSqlServerProvider(request.provider))
         driver = ResolveDriver(settings.driver, settings.driver.empty() ? RegisteredDriverNames() : std::vector<std::string>{});
-    OdbcTarget target = TranslateRequest(request, driver);
+    OdbcTarget target = TranslateRequest(request, driver, settings.tdsVersion);
+    // A keyword that cannot reach the driver is said once, never dropped in silence.
+    for (const std::string& warning : target.warnings) std::fprintf(stderr, "cvsqlbuilder: warning: %s\n", warning.c_str());
     std::string password = request.password.empty() ? request.properties.GetOr("Password", request.properties.GetOr("PWD", ""))
                                                     : request.password;
     return OdbcSession::Connect(target, password);

@@ -1,6 +1,9 @@
 #include "platform/ado/odbc/OdbcInserter.h"
 
+#include <algorithm>
+
 #include "platform/ado/CollectionLookup.h"
+#include "platform/ado/ProviderError.h"
 #include "platform/ado/odbc/OdbcCall.h"
 #include "platform/ado/odbc/OdbcSession.h"
 #include "platform/ado/odbc/OdbcValues.h"
@@ -8,7 +11,7 @@
 namespace cv::ado::odbc {
 
 std::string InsertSql(const OdbcSession& session, const std::string& table, const std::vector<ColumnInfo>& columns,
-                      const std::vector<bool>& assigned) {
+                      const std::vector<bool>& assigned, std::size_t rows) {
     std::string names, marks;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (!assigned[i]) continue;
@@ -20,32 +23,55 @@ std::string InsertSql(const OdbcSession& session, const std::string& table, cons
         marks += "?";
     }
     if (names.empty()) return "INSERT INTO " + session.QuoteIdentifier(table) + " DEFAULT VALUES";
-    return "INSERT INTO " + session.QuoteIdentifier(table) + " (" + names + ") VALUES (" + marks + ")";
+    std::string sql = "INSERT INTO " + session.QuoteIdentifier(table) + " (" + names + ") VALUES (" + marks + ")";
+    sql.reserve(sql.size() + (rows - 1) * (marks.size() + 4));
+    for (std::size_t r = 1; r < rows; ++r) sql += ", (" + marks + ")";
+    return sql;
 }
 
 std::string IdentityInsertSql(const OdbcSession& session, const std::string& table, bool on) {
-    return "SET IDENTITY_INSERT " + session.QuoteIdentifier(table) + (on ? " ON" : " OFF");
+    return session.Rules().IdentityInsertSql(session.QuoteIdentifier(table), on);
 }
 
 OdbcInserter::OdbcInserter(std::shared_ptr<OdbcSession> session, std::string table, std::vector<ColumnInfo> columns)
     : session_(std::move(session)), table_(std::move(table)), columns_(std::move(columns)) {
-    if (session_->SqlDialect() != Dialect::SqlServer) return;
-    // The catalogue knows the identity column even when the caller's column list does not say so.
-    std::vector<ColumnInfo> catalogued = session_->Catalog().Columns(table_);
+    session_->Register(this);
+    const DialectRules& rules = session_->Rules();
+    if (!rules.SwitchesIdentityInsert() && rules.AfterGivenIdentitySql("", "").empty()) return;
+    // The server knows the identity column even when the caller's column list does not say so.
+    std::vector<std::string> identityNames;
+    if (const std::string sql = rules.IdentityColumnsSql(); !sql.empty()) {
+        identityNames = session_->QueryTexts(sql, {session_->QuoteIdentifier(table_)});
+    } else {
+        for (const ColumnInfo& c : session_->Catalog().Columns(table_))
+            if (c.autoIncrement) identityNames.push_back(c.name);
+    }
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         bool identity = columns_[i].autoIncrement;
-        for (const ColumnInfo& c : catalogued)
-            if (SameName(c.name, columns_[i].name) && c.autoIncrement) identity = true;
+        for (const std::string& name : identityNames)
+            if (SameName(name, columns_[i].name)) identity = true;
         if (identity) identityColumn_ = i;
     }
 }
 
 OdbcInserter::~OdbcInserter() {
-    if (!identityInsertOn_) return;
     try {
-        SetIdentityInsert(false);
+        // Rows held back outside a commit (a record set closed first) are still sent.
+        Flush();
     } catch (...) {
-        // The connection is going or broken; the setting ends with the session anyway.
+        // The connection is going or broken; nothing can be reported from here.
+    }
+    session_->Unregister(this);
+    try {
+        if (identityInsertOn_) SetIdentityInsert(false);
+        if (identityGiven_) {
+            const std::string& column = columns_[*identityColumn_].name;
+            const std::string sql =
+                session_->Rules().AfterGivenIdentitySql(session_->QuoteIdentifier(table_), session_->QuoteIdentifier(column));
+            if (!sql.empty()) session_->QueryTexts(sql, {session_->QuoteIdentifier(table_), column});
+        }
+    } catch (...) {
+        // As above.
     }
 }
 
@@ -55,31 +81,114 @@ void OdbcInserter::SetIdentityInsert(bool on) {
 }
 
 void OdbcInserter::Insert(const std::vector<Variant>& values) {
-    std::vector<bool> assigned(columns_.size(), false);
+    Assigned assigned(columns_.size(), false);
     for (std::size_t i = 0; i < columns_.size() && i < values.size(); ++i) assigned[i] = !values[i].IsEmpty();
+    // Rows of one statement share their columns; another set sends what is held first.
+    if (pendingCount_ > 0 && assigned != pendingAssigned_) Flush();
 
     if (identityColumn_) {
-        bool wanted = assigned[*identityColumn_];
-        if (wanted != identityInsertOn_) SetIdentityInsert(wanted);
+        const bool given = assigned[*identityColumn_];
+        identityGiven_ = identityGiven_ || given;
+        if (session_->Rules().SwitchesIdentityInsert() && given != identityInsertOn_) SetIdentityInsert(given);
     }
 
-    auto found = statements_.find(assigned);
+    if (!session_->Batching() || RowsPerStatement(assigned) < 2) {
+        Send(assigned, std::span(&values, 1));
+        ++taken_;
+        return;
+    }
+    pendingAssigned_ = std::move(assigned);
+    // The rows' storage is kept from statement to statement: assigning into it reuses the texts'
+    // buffers instead of allocating for every value.
+    if (pendingCount_ == pending_.size()) pending_.emplace_back();
+    if (pendingCount_ == 0) pendingFirst_ = taken_;
+    pending_[pendingCount_++] = values;
+    ++taken_;
+    if (pendingCount_ >= RowsPerStatement(pendingAssigned_)) Flush();
+}
+
+namespace {
+
+// A failure on a connection the driver reports dead, whatever its state: a fault of the target.
+[[noreturn]] void ThrowAsTargetFault(const ComError& error) {
+    std::vector<ProviderError> records;
+    if (const auto* failure = dynamic_cast<const ProviderFailure*>(&error)) records = failure->Errors();
+    if (records.empty()) records.push_back(ProviderError{error.Number(), error.Description(), "08S01", 0});
+    for (ProviderError& record : records) record.targetFault = true;
+    throw ProviderFailure(std::move(records));
+}
+
+}  // namespace
+
+void OdbcInserter::Flush() {
+    if (pendingCount_ == 0) return;
+    const std::span<std::vector<Variant>> rows(pending_.data(), pendingCount_);
+    const int64_t first = pendingFirst_;
+    pendingCount_ = 0;
+    try {
+        Send(pendingAssigned_, rows);
+        return;
+    } catch (const ComError& error) {
+        if (IsTargetFault(error)) throw;
+        if (session_->ConnectionDead()) ThrowAsTargetFault(error);
+    }
+    // The statement undid itself: each row is sent again alone, and only those refused again are
+    // handed over.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        try {
+            Send(pendingAssigned_, std::span(&rows[i], 1));
+        } catch (const ComError& error) {
+            if (IsTargetFault(error)) throw;
+            if (session_->ConnectionDead()) ThrowAsTargetFault(error);
+            const auto* failure = dynamic_cast<const ProviderFailure*>(&error);
+            session_->AddRefusedRow(engine::RefusedRow{rows[i], failure ? ComError(*failure) : error,
+                                                       first + static_cast<int64_t>(i)});
+        }
+    }
+}
+
+std::size_t OdbcInserter::RowsPerStatement(const Assigned& assigned) const {
+    std::size_t count = 0;
+    for (bool a : assigned) count += a ? 1 : 0;
+    if (count == 0) return 1;  // DEFAULT VALUES takes one row
+    const DialectRules& rules = session_->Rules();
+    return std::max<std::size_t>(1, std::min(rules.MaxRowsPerInsert(), rules.MaxParameters() / count));
+}
+
+const StatementHandle& OdbcInserter::Statement(const Assigned& assigned, std::size_t rows) {
+    auto key = std::make_pair(assigned, rows);
+    auto found = statements_.find(key);
     if (found == statements_.end()) {
         StatementHandle stmt = session_->NewStatement();
-        std::string sql = InsertSql(*session_, table_, columns_, assigned);
+        std::string sql = InsertSql(*session_, table_, columns_, assigned, rows);
         // Once per prepared text: the values travel as parameters and never reach the log.
         session_->LogStatement(sql);
         CV_ODBC_CALL(stmt, SQLPrepare, stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-        found = statements_.emplace(assigned, std::move(stmt)).first;
+        found = statements_.emplace(std::move(key), std::move(stmt)).first;
     }
-    const StatementHandle& stmt = found->second;
+    return found->second;
+}
 
-    // The buffers stay put until SQLExecute has read them.
-    std::vector<ParameterBuffer> buffers(columns_.size());
+void OdbcInserter::Send(const Assigned& assigned, std::span<const std::vector<Variant>> rows) {
+    const std::size_t count = rows.size();
+    const StatementHandle& stmt = Statement(assigned, count);
+    // The buffers stay put until SQLExecute has read them; they are kept for the next statement.
+    if (buffers_.size() < columns_.size() * count) buffers_.resize(columns_.size() * count);
+    std::vector<ParameterBuffer>& buffers = buffers_;
     SQLUSMALLINT number = 0;
     CV_ODBC_CALL(stmt, SQLFreeStmt, stmt.get(), SQL_RESET_PARAMS);
-    for (std::size_t i = 0; i < columns_.size(); ++i)
-        if (assigned[i]) BindValue(stmt, ++number, columns_[i], values[i], buffers[i]);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::vector<Variant>& values = rows[r];
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (assigned[i]) {
+                // A reused buffer starts as a fresh one would, its texts' storage kept.
+                ParameterBuffer& buffer = buffers[r * columns_.size() + i];
+                buffer.text.clear();
+                buffer.bytes.clear();
+                buffer.indicator = 0;
+                BindValue(stmt, ++number, columns_[i], values[i], buffer);
+            }
+    }
     CV_ODBC_CALL(stmt, SQLExecute, stmt.get());
     // Drain any further results (row counts, messages) so the connection is free again.
     while (CV_ODBC_CALL(stmt, SQLMoreResults, stmt.get())) {

@@ -1,22 +1,34 @@
 #pragma once
 
 #include <map>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ado/engine/RowInserter.h"
 #include "platform/ado/odbc/OdbcHandle.h"
+#include "platform/ado/odbc/OdbcValues.h"
 
 namespace cv::ado::odbc {
 
 class OdbcSession;
 
-// Inserts rows through an INSERT prepared once per set of assigned columns (normally one set for
-// the whole copy) with the values bound anew for every row. On SQL Server, rows that give the
-// identity column a value are written with IDENTITY_INSERT on, so copied keys keep their values;
-// it is switched off again when the inserter ends.
+// Inserts rows through INSERTs prepared once per set of assigned columns (normally one set for the
+// whole copy) with the values bound anew for every statement. Rows that give the identity column a
+// value keep it: on SQL Server they are written with IDENTITY_INSERT on, switched off again when
+// the inserter ends; on a server whose identity numbering does not follow given values, the
+// numbering is moved past the highest value when the inserter ends.
+//
+// Inside a transaction of the session, rows are held back and sent many to a statement
+// (INSERT ... VALUES (...), (...)), which saves a round trip to the server per row. A statement
+// the server refuses is sent again row by row, so the rows it can take are saved and each one it
+// refuses is handed to the session's refused rows with its own error. A fault of the target itself
+// (a lost connection) is raised at once. Everything held back is sent before the transaction
+// commits.
 class OdbcInserter : public engine::RowInserter {
 public:
     OdbcInserter(std::shared_ptr<OdbcSession> session, std::string table, std::vector<ColumnInfo> columns);
@@ -24,20 +36,37 @@ public:
 
     void Insert(const std::vector<Variant>& values) override;
 
+    // Sends the rows held back. Raises only on a fault of the target.
+    void Flush();
+    // Forgets the rows held back: their transaction was rolled back.
+    void Discard() { pendingCount_ = 0; }
+
 private:
+    using Assigned = std::vector<bool>;
     void SetIdentityInsert(bool on);
+    std::size_t RowsPerStatement(const Assigned& assigned) const;
+    const StatementHandle& Statement(const Assigned& assigned, std::size_t rows);
+    // Binds and runs one statement for the rows.
+    void Send(const Assigned& assigned, std::span<const std::vector<Variant>> rows);
 
     std::shared_ptr<OdbcSession> session_;
     std::string table_;
     std::vector<ColumnInfo> columns_;
     std::optional<std::size_t> identityColumn_;
     bool identityInsertOn_ = false;
-    std::map<std::vector<bool>, StatementHandle> statements_;
+    bool identityGiven_ = false;  // a row gave the identity column its value
+    std::map<std::pair<Assigned, std::size_t>, StatementHandle> statements_;
+    Assigned pendingAssigned_;
+    std::vector<std::vector<Variant>> pending_;  // rows [0, pendingCount_) are held back
+    std::size_t pendingCount_ = 0;
+    int64_t taken_ = 0;         // rows Insert accepted, sent or held back
+    int64_t pendingFirst_ = 0;  // the place of pending_[0] among them
+    std::vector<ParameterBuffer> buffers_;
 };
 
-// The statement texts, written with the session's identifier quoting.
+// The statement texts, written with the session's identifier quoting; `rows` value lists.
 std::string InsertSql(const OdbcSession& session, const std::string& table, const std::vector<ColumnInfo>& columns,
-                      const std::vector<bool>& assigned);
+                      const std::vector<bool>& assigned, std::size_t rows = 1);
 std::string IdentityInsertSql(const OdbcSession& session, const std::string& table, bool on);
 
 }  // namespace cv::ado::odbc

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/odbc/OdbcCall.h"
 #include "platform/ado/odbc/OdbcCatalog.h"
+#include "platform/ado/odbc/OdbcConnectDeadline.h"
 #include "platform/ado/odbc/OdbcCursor.h"
 #include "platform/ado/odbc/OdbcErrors.h"
 #include "platform/ado/odbc/OdbcInserter.h"
@@ -46,6 +48,34 @@ std::string WithoutTrailingOrderBy(const std::string& sql) {
     return sql.substr(0, at);
 }
 
+// The driver's records of a failed connect, led by one that names the server tried and, for a
+// failure to reach it, says so in words the same for every driver. The secret is blanked in
+// whatever the driver says about the attempt.
+[[noreturn]] void ThrowConnectFailure(const ConnectionHandle& dbc, const OdbcTarget& target, std::string_view password,
+                                      bool expired) {
+    std::vector<ProviderError> records = ReadDiagnostics(dbc.kType, dbc.get(), password);
+    const bool unreachable = expired || records.empty() || records.front().sqlState.starts_with("08") ||
+                             records.front().sqlState.starts_with("HYT");
+    if (!unreachable || target.where.empty()) {
+        if (records.empty()) throw ProviderFailure(cv::err::kFail, "SQLDriverConnect failed.");
+        throw ProviderFailure(std::move(records));
+    }
+    ProviderError lead;
+    lead.number = cv::err::kFail;
+    lead.targetFault = true;
+    if (expired) {
+        lead.sqlState = "HYT00";
+        lead.description = "The server " + target.where + " did not answer within " +
+                           std::to_string(target.loginTimeoutSeconds) + " seconds (Connect Timeout).";
+    } else {
+        lead.sqlState = "08001";
+        lead.description = "The server " + target.where + " could not be reached" +
+                           (records.empty() ? std::string(".") : ": " + records.front().description);
+    }
+    records.insert(records.begin(), std::move(lead));
+    throw ProviderFailure(std::move(records));
+}
+
 }  // namespace
 
 std::vector<std::string> RegisteredDriverNames() {
@@ -72,19 +102,31 @@ std::shared_ptr<OdbcSession> OdbcSession::Connect(const OdbcTarget& target, std:
     const ConnectionHandle& dbc = session->dbc_;
     CV_ODBC_CALL(dbc, SQLSetConnectAttr, dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(target.loginTimeoutSeconds)), 0);
+    // Some drivers bound the connect by this one instead; a driver without it ignores it.
+    SQLSetConnectAttr(dbc.get(), SQL_ATTR_CONNECTION_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(target.loginTimeoutSeconds)), 0);
 
     std::string text = target.connectString;
     SQLSMALLINT outLength = 0;
-    SQLRETURN rc = SQLDriverConnect(dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                    static_cast<SQLSMALLINT>(text.size()), nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
-    // The secret is blanked in whatever the driver says about the attempt.
-    Check(rc, dbc.kType, dbc.get(), "SQLDriverConnect", password);
+    SQLRETURN rc = SQL_ERROR;
+    bool expired = false;
+    {
+        ConnectDeadline deadline{std::chrono::seconds(target.loginTimeoutSeconds)};
+        rc = SQLDriverConnect(dbc.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                              static_cast<SQLSMALLINT>(text.size()), nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
+        expired = deadline.Expired();
+    }
     std::fill(text.begin(), text.end(), '\0');
-    session->dbc_.SetConnected(true);
+    if (SQL_SUCCEEDED(rc)) session->dbc_.SetConnected(true);
+    if (!SQL_SUCCEEDED(rc) || expired) ThrowConnectFailure(dbc, target, password, expired);
 
-    // An MSDASQL string may lead to SQL Server too; it then gets SQL Server's statements.
+    // An MSDASQL string may lead to SQL Server or PostgreSQL; the server says which it is.
     session->dialect_ = target.dialect;
-    if (InfoText(dbc, SQL_DBMS_NAME).find("SQL Server") != std::string::npos) session->dialect_ = Dialect::SqlServer;
+    const std::string server = InfoText(dbc, SQL_DBMS_NAME);
+    if (server.find("SQL Server") != std::string::npos) session->dialect_ = Dialect::SqlServer;
+    if (server.find("PostgreSQL") != std::string::npos) session->dialect_ = Dialect::PostgreSql;
+    session->rules_ = MakeDialectRules(session->dialect_);
+    session->queryTimeoutSeconds_ = target.queryTimeoutSeconds;
     session->searchEscape_ = InfoText(dbc, SQL_SEARCH_PATTERN_ESCAPE);
     session->catalog_ = std::make_unique<OdbcCatalog>(*session);
     return session;
@@ -92,31 +134,22 @@ std::shared_ptr<OdbcSession> OdbcSession::Connect(const OdbcTarget& target, std:
 
 OdbcSession::~OdbcSession() = default;
 
-StatementHandle OdbcSession::NewStatement() { return StatementHandle(AllocateUnder(SQL_HANDLE_STMT, dbc_)); }
-
-std::string OdbcSession::QuoteIdentifier(std::string_view name) const {
-    // Brackets as our SQL is written; a name holding "]" gets "]]" on SQL Server, and elsewhere the
-    // standard double quotes, since other engines end a bracketed name at the first "]".
-    if (dialect_ == Dialect::Generic && name.find(']') != std::string_view::npos) {
-        std::string out = "\"";
-        for (char c : name) {
-            if (c == '"') out += '"';
-            out += c;
-        }
-        return out + "\"";
-    }
-    std::string out = "[";
-    for (char c : name) {
-        out += c;
-        if (c == ']') out += ']';
-    }
-    return out + "]";
+StatementHandle OdbcSession::NewStatement() {
+    StatementHandle stmt(AllocateUnder(SQL_HANDLE_STMT, dbc_));
+    // A server that stops answering fails the statement (HYT00) instead of holding the copy; a
+    // driver without the setting says so with a warning, which is ignored.
+    if (queryTimeoutSeconds_ > 0)
+        SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeoutSeconds_)), 0);
+    return stmt;
 }
+
+std::string OdbcSession::QuoteIdentifier(std::string_view name) const { return rules_->QuoteIdentifier(name); }
 
 std::unique_ptr<engine::Cursor> OdbcSession::Execute(const std::string& sql, int32_t* recordsAffected) {
     if (recordsAffected) *recordsAffected = -1;
     StatementHandle stmt = NewStatement();
-    std::string text = sql;
+    std::string text = rules_->Translate(sql);
     CV_ODBC_CALL(stmt, SQLExecDirect, stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     bool first = true;
     do {
@@ -142,7 +175,7 @@ void OdbcSession::Run(const std::string& sql) {
 
 std::unique_ptr<engine::Cursor> OdbcSession::OpenCursor(const std::string& sql) {
     StatementHandle stmt = NewStatement();
-    std::string text = sql;
+    std::string text = rules_->Translate(sql);
     CV_ODBC_CALL(stmt, SQLPrepare, stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     return std::make_unique<OdbcCursor>(shared_from_this(), std::move(stmt), false, sql);
 }
@@ -169,5 +202,111 @@ std::unique_ptr<engine::RowInserter> OdbcSession::PrepareInsert(const std::strin
 }
 
 engine::SchemaCatalog& OdbcSession::Catalog() { return *catalog_; }
+
+bool OdbcSession::BeginTransaction() {
+    if (inTransaction_) return true;
+    // With autocommit off the driver opens a transaction with the next statement; it ends with
+    // SQLEndTran, after which autocommit is on again for everything that is not a batch.
+    CV_ODBC_CALL(dbc_, SQLSetConnectAttr, dbc_.get(), SQL_ATTR_AUTOCOMMIT,
+                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0);
+    inTransaction_ = true;
+    return true;
+}
+
+void OdbcSession::EndTransaction(SQLSMALLINT completion) {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    struct AutocommitAgain {
+        const ConnectionHandle& dbc;
+        ~AutocommitAgain() {
+            SQLSetConnectAttr(dbc.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+        }
+    } again{dbc_};
+    CV_ODBC_CALL(dbc_, SQLEndTran, SQL_HANDLE_DBC, dbc_.get(), completion);
+}
+
+void OdbcSession::CommitTransaction() {
+    // Rows held back are sent first; a fault of the target raises here and the transaction stays
+    // open for the caller to roll back.
+    if (inTransaction_)
+        for (OdbcInserter* inserter : inserters_) inserter->Flush();
+    EndTransaction(SQL_COMMIT);
+}
+
+void OdbcSession::RollbackTransaction() {
+    for (OdbcInserter* inserter : inserters_) inserter->Discard();
+    EndTransaction(SQL_ROLLBACK);
+}
+
+bool OdbcSession::ConnectionDead() const {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttr(dbc_.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
+std::vector<engine::RefusedRow> OdbcSession::TakeRefusedRows() { return std::exchange(refused_, {}); }
+
+bool OdbcSession::InTransaction() const {
+    if (!inTransaction_) return false;
+    // A server that may roll the whole transaction back on an error is asked; elsewhere a refused
+    // statement undoes only itself.
+    const std::string sql = rules_->OpenTransactionsSql();
+    if (sql.empty()) return true;
+    try {
+        return const_cast<OdbcSession*>(this)->QueryNumber(sql) > 0;
+    } catch (const ComError&) {
+        return false;
+    }
+}
+
+double OdbcSession::QueryNumber(const std::string& sql) {
+    StatementHandle stmt = NewStatement();
+    std::string text = sql;
+    CV_ODBC_CALL(stmt, SQLExecDirect, stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    // A batch may give row counts before the row of its last SELECT.
+    for (;;) {
+        SQLSMALLINT columns = 0;
+        CV_ODBC_CALL(stmt, SQLNumResultCols, stmt.get(), &columns);
+        if (columns > 0) break;
+        if (!CV_ODBC_CALL(stmt, SQLMoreResults, stmt.get())) return 0;
+    }
+    if (!CV_ODBC_CALL(stmt, SQLFetch, stmt.get())) return 0;
+    double value = 0;
+    SQLLEN indicator = 0;
+    CV_ODBC_CALL(stmt, SQLGetData, stmt.get(), 1, SQL_C_DOUBLE, &value, sizeof value, &indicator);
+    return indicator == SQL_NULL_DATA ? 0 : value;
+}
+
+std::vector<std::string> OdbcSession::QueryTexts(const std::string& sql, const std::vector<std::string>& parameters) {
+    LogStatement(sql);
+    StatementHandle stmt = NewStatement();
+    std::vector<std::string> values = parameters;
+    std::vector<SQLLEN> lengths(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        lengths[i] = static_cast<SQLLEN>(values[i].size());
+        CV_ODBC_CALL(stmt, SQLBindParameter, stmt.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                     SQL_VARCHAR, std::max<SQLULEN>(values[i].size(), 1), 0, values[i].data(), lengths[i], &lengths[i]);
+    }
+    std::string text = sql;
+    CV_ODBC_CALL(stmt, SQLExecDirect, stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    std::vector<std::string> rows;
+    SQLSMALLINT columns = 0;
+    CV_ODBC_CALL(stmt, SQLNumResultCols, stmt.get(), &columns);
+    if (columns == 0) return rows;
+    while (CV_ODBC_CALL(stmt, SQLFetch, stmt.get())) {
+        char value[512] = {};
+        SQLLEN indicator = 0;
+        CV_ODBC_CALL(stmt, SQLGetData, stmt.get(), 1, SQL_C_CHAR, value, sizeof value, &indicator);
+        rows.emplace_back(indicator == SQL_NULL_DATA ? "" : value);
+    }
+    return rows;
+}
+
+bool OdbcSession::TryLockTarget() {
+    const std::string sql = rules_->TryLockSql();
+    if (sql.empty()) return true;
+    LogStatement(sql);
+    return rules_->LockTaken(QueryNumber(sql));
+}
 
 }  // namespace cv::ado::odbc

@@ -50,6 +50,20 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"SQLOLEDB.1", "Data Source=SRV\\INST,1500;Initial Catalog=CV", "ODBC Driver 17 for SQL Server",
                         "DRIVER={ODBC Driver 17 for SQL Server};SERVER=SRV\\INST,1500;DATABASE=CV;UID=cvSuper;"
                         "PWD=582916;"},
+        // With a port FreeTDS goes straight to it instead of asking the instance browser.
+        TranslationCase{"SQLOLEDB.1", "Data Source=SRV\\INST,1500;Initial Catalog=CV", "FreeTDS",
+                        "DRIVER={FreeTDS};SERVER=SRV;PORT=1500;ClientCharset=UTF-8;DATABASE=CV;UID=cvSuper;PWD=582916;"},
+        // The provider's connection keywords in FreeTDS's words, and in the words of other drivers.
+        TranslationCase{"SQLOLEDB.1",
+                        "Data Source=SRV;Encrypt=True;TrustServerCertificate=True;Packet Size=8192;"
+                        "Application Name=cv build;Workstation ID=WS7;TDS_Version=7.4",
+                        "FreeTDS",
+                        "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;TDS_Version=7.4;APP=cv build;WSID=WS7;"
+                        "PacketSize=8192;Encryption=require;UID=cvSuper;PWD=582916;"},
+        TranslationCase{"MSOLEDBSQL", "Data Source=SRV;Use Encryption for Data=False;TrustServerCertificate=False",
+                        "ODBC Driver 18 for SQL Server",
+                        "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV;Encrypt=no;TrustServerCertificate=no;"
+                        "UID=cvSuper;PWD=582916;"},
         // Values that would end the attribute are braced: a catalogue name cannot add a keyword.
         TranslationCase{"SQLOLEDB.1", "Data Source=SRV;Initial Catalog='CV;DRIVER=x'", "FreeTDS",
                         "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;DATABASE={CV;DRIVER=x};UID=cvSuper;"
@@ -80,6 +94,24 @@ TEST(OdbcConnectString, LoginOfOpenWinsAndThePasswordIsBracedAndNeverInTheSafeTe
     EXPECT_EQ(target.dialect, Dialect::SqlServer);
     EXPECT_EQ(TranslateRequest(Request("MSDASQL", "DSN=x"), "").dialect, Dialect::Generic);
     EXPECT_EQ(TranslateRequest(Request("MSDASQL", "DSN=x"), "").loginTimeoutSeconds, 15);
+}
+
+// A keyword the driver cannot be given is named in one warning each; those carried give none.
+TEST(OdbcConnectString, KeywordsThatCannotBeCarriedAreNamedInWarnings) {
+    OdbcTarget target = TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV;Encrypt=yes;Packet Size=4096;"
+                                                               "MultipleActiveResultSets=True;Auto Translate=False"),
+                                         "FreeTDS");
+    ASSERT_EQ(target.warnings.size(), 2u);
+    EXPECT_NE(target.warnings[0].find("\"MultipleActiveResultSets\""), std::string::npos) << target.warnings[0];
+    EXPECT_NE(target.warnings[1].find("\"Auto Translate\""), std::string::npos) << target.warnings[1];
+    // FreeTDS cannot be told to check the certificate from the string: said, not dropped.
+    target = TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV;TrustServerCertificate=False"), "FreeTDS");
+    ASSERT_EQ(target.warnings.size(), 1u);
+    EXPECT_NE(target.warnings[0].find("ca file"), std::string::npos) << target.warnings[0];
+    // The TDS version setting applies when the string names none.
+    EXPECT_NE(TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV"), "FreeTDS", "7.3").connectString.find("TDS_Version=7.3;"),
+              std::string::npos);
+    EXPECT_EQ(TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV,1433"), "FreeTDS").where, "SRV, port 1433");
 }
 
 TEST(OdbcConnectString, DriverSettingFallsBackToFreeTdsByNameOrLibrary) {

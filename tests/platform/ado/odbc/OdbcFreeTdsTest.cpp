@@ -55,5 +55,29 @@ TEST(OdbcFreeTds, UnreachableServerFailsFastWithEFailAndNoPassword) {
     }
 }
 
+// A server that accepts the connection and never answers fails within the connect time-out, for
+// SQL Server through FreeTDS and for PostgreSQL through its driver, naming the host and port.
+TEST(OdbcConnectTimeout, SilentServerFailsWithinTheConnectTimeout) {
+    SilentListener listener;
+    const std::string port = std::to_string(listener.Port());
+    struct Case {
+        std::string login;
+    };
+    for (const Case& c : {Case{"Provider=SQLOLEDB.1;Initial Catalog=CVDATA;Data Source=127.0.0.1," + port + ";Connect Timeout=2"},
+                          Case{"Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + port +
+                               ";Database=x;Connect Timeout=2"}}) {
+        SCOPED_TRACE(c.login);
+        Connection connection;
+        auto started = std::chrono::steady_clock::now();
+        ComError error = ErrorOf([&] { connection.Open(c.login, "cvSuper", "Pw-582916"); });
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_GE(took, std::chrono::milliseconds(1500));
+        EXPECT_LT(took, std::chrono::seconds(6));
+        EXPECT_EQ(error.Number(), cv::err::kFail) << error.Description();
+        EXPECT_NE(error.Description().find("127.0.0.1"), std::string::npos) << error.Description();
+        EXPECT_NE(error.Description().find(port), std::string::npos) << error.Description();
+    }
+}
+
 }  // namespace
 }  // namespace cv::ado::odbc::test

@@ -16,12 +16,21 @@ TEST(OdbcErrorTable, SqlStatesMapToTheProviderNumbers) {
     };
     for (Row row : {Row{"28000", cv::err::kAuthFailed}, Row{"08001", cv::err::kFail}, Row{"08S01", cv::err::kFail},
                     Row{"08004", cv::err::kFail}, Row{"42S02", cv::err::kNoTable},
-                    Row{"23000", cv::err::kIntegrityViolation}, Row{"22001", cv::err::kDataOverflow},
+                    Row{"23000", cv::err::kIntegrityViolation}, Row{"23505", cv::err::kIntegrityViolation},
+                    Row{"22001", cv::err::kDataOverflow},
                     Row{"22003", cv::err::kCantConvertValue}, Row{"22007", cv::err::kCantConvertValue},
                     Row{"22018", cv::err::kCantConvertValue}, Row{"42000", cv::err::kErrorsInCommand},
                     Row{"42S22", cv::err::kErrorsInCommand}, Row{"HY000", cv::err::kFail},
                     Row{"IM002", cv::err::kFail}, Row{"01000", cv::err::kFail}})
         EXPECT_EQ(NumberForSqlState(row.state), row.number) << row.state;
+}
+
+// States of a failed server or link stop a copy; states of a refused statement do not.
+TEST(OdbcErrorTable, ServerAndLinkFailuresAreTargetFaults) {
+    for (const char* state : {"08001", "08S01", "08003", "HYT00", "HYT01", "57P01", "53100", "58030", "25006"})
+        EXPECT_TRUE(IsTargetFaultState(state)) << state;
+    for (const char* state : {"23000", "23505", "22001", "42S02", "42000", "HY000", "HY010", "28000", "01000"})
+        EXPECT_FALSE(IsTargetFaultState(state)) << state;
 }
 
 TEST(OdbcErrorTable, SecretsAreBlankedInTexts) {
