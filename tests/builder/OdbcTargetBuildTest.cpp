@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "builder/SampleBuild.h"
 #include "platform/ado/odbc/OdbcTestSupport.h"
+#include "support/FileBytes.h"
 #include "support/PostgresServer.h"
 
 namespace cv::builder {
@@ -134,6 +137,7 @@ TEST(OdbcTargetBuild, BuildIntoPostgresMatchesTheEmbeddedBuild) {
     const std::string database = server->CreateDatabase();
     SampleBuild pg(kRows);
     pg.Window().SetLoginScriptBox(server->LoginScript(database) + "\r\n");
+    pg.Window().SetRejectFilePath(pg.temp / "rejects.tsv");
     pg.NewBoxes();
     ASSERT_EQ(pg.Window().TestConnection(), CommandResult::Done);
     const auto testBoxes = pg.NewBoxes();
@@ -152,6 +156,22 @@ TEST(OdbcTargetBuild, BuildIntoPostgresMatchesTheEmbeddedBuild) {
         EXPECT_TRUE(pg.Window().Selections().Ticked(r, kColXferSuccess));
     }
     EXPECT_EQ(TransferRows(pg.Window().HistoryRows()), TransferRows(embedded.Window().HistoryRows()));
+    // Rows refused in the middle of a batch, sent later, are listed as the embedded build lists
+    // them: the same rows at the same source positions with the same keys.
+    const auto listed = [](const std::string& path) {
+        std::vector<std::string> rows;
+        std::istringstream in(testsupport::ReadBytes(path));
+        for (std::string line; std::getline(in, line);) {
+            std::size_t end = 0;
+            for (int tab = 0; tab < 5 && end != std::string::npos; ++tab) end = line.find('\t', end + 1);
+            rows.push_back(line.substr(0, end));
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const auto expectedRejects = listed(embedded.Window().RejectFilePath());
+    EXPECT_GT(expectedRejects.size(), 1u);
+    EXPECT_EQ(listed(pg.Window().RejectFilePath()), expectedRejects);
 
     const auto counts = PostgresTableCounts(*server, database);
     EXPECT_GE(counts.size(), 20u);
