@@ -5,15 +5,19 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "GuiTestSupport.h"
+#include "QtUi.h"
 #include "RunSummaryDialog.h"
 #include "StopOnClose.h"
 #include "platform/ado/Connection.h"
@@ -157,6 +161,65 @@ TEST(StopOnClose, ClosingDuringABuildStopsItAtARowBoundaryAndThenCloses) {
     for (const TableAccount& table : summary.Tables()) EXPECT_EQ(table.NotCopied(), 0) << table.sqlTable;
     EXPECT_NE(s.Window().RunSummary(), nullptr);
     EXPECT_TRUE(s.Window().isVisible());
+}
+
+// The same with the window program's own Ui: the close comes from the window system while the
+// run yields to the event loop, the question is a real box, and the window closes after the run.
+TEST(StopOnClose, TheWindowSystemsCloseDuringABuildIsAnsweredWithARealBox) {
+    TempFolder temp;
+    WriteSample(temp / "c", 20000);
+    DriveMap drives(temp / "drives", temp / "unc");
+    drives.MapDrive('C', temp / "c");
+    QtUi ui;
+    Program program(ui, std::move(drives), CodePage(), UserSettings{});
+    GuiProgram gui(program);
+    FrmSQLBuilder& window = gui.Window();
+    ui.SetOwner(&window);
+    const std::string target = temp / "target.db";
+    window.LoginScriptBox()->setPlainText(QString::fromStdString("Provider=SQLite;Data Source=Z:" + target + "\n"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Stand in for the user: one presses OK on the run's boxes and Yes on the question; the other
+    // closes the window once the main table's copy is under way. Two timers, since a timer does
+    // not fire again while its own handler waits in a box.
+    std::vector<QMessageBox::StandardButtons> questions;
+    QTimer answerer;
+    answerer.setInterval(5);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        const bool isQuestion = box->text() == QString(kStopQuestion);
+        if (isQuestion) questions.push_back(box->standardButtons());
+        box->button(isQuestion ? QMessageBox::Yes : QMessageBox::Ok)->click();
+    });
+    bool closeSent = false;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        // A window under an open box takes no close, as for a person.
+        if (closeSent || QApplication::activeModalWidget() != nullptr) return;
+        if (TableBeingCopied(gui.Model().HistoryRows()) != "NEWMAIN") return;
+        closeSent = true;
+        // The window system's close: refused while the run goes on.
+        EXPECT_FALSE(window.windowHandle()->close());
+        EXPECT_TRUE(window.isVisible());
+    });
+    answerer.start();
+    user.start();
+    QTest::mouseClick(Button(window, "cmdConnect"), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return !window.isVisible(); }));
+    user.stop();
+    answerer.stop();
+
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], QMessageBox::Yes | QMessageBox::No);
+    EXPECT_FALSE(gui.Model().IsRunning());
+    EXPECT_EQ(gui.Model().HistoryRows().Row(1).cells[2], "Stopped on request");
+    const CopySummary& summary = gui.Model().Summary();
+    ASSERT_FALSE(summary.Tables().empty());
+    EXPECT_EQ(summary.Tables().back().sourceTable, "NEWMAIN");
+    EXPECT_GT(summary.Tables().back().NotCopied(), 0);
 }
 
 // After a build the window shows its summary: one line per copied table with the model's counts,
