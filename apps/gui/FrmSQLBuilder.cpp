@@ -1,8 +1,8 @@
 #include "FrmSQLBuilder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QAction>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QVBoxLayout>
