@@ -1,5 +1,6 @@
 #include "FrmSQLBuilder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -75,9 +76,19 @@ void FitColumns(QTableWidget* grid) {
     }
 }
 
+// The file the next run will list its refused rows in, as the run itself works it out; empty when
+// the login script does not say (the run then reports the problem itself).
+std::string RejectPathOf(const builder::BuilderWindow& model) {
+    try {
+        return model.RejectFilePath();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 }  // namespace
 
-FrmSQLBuilder::FrmSQLBuilder(builder::BuilderWindow& model, QWidget* parent) : QWidget(parent), model_(model) {
+FrmSQLBuilder::FrmSQLBuilder(builder::BuilderWindow& model, Ui& ui, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName("frmSQLBuilder");
     setWindowTitle("Corvana SQL Dataset Builder");
     BuildControls();
@@ -85,6 +96,7 @@ FrmSQLBuilder::FrmSQLBuilder(builder::BuilderWindow& model, QWidget* parent) : Q
     FillHistory();
     RunStateChanged(model_.IsRunning());
     model_.AddObserver(*this);
+    AddRunEndHooks(ui);
 }
 
 FrmSQLBuilder::~FrmSQLBuilder() { model_.RemoveObserver(*this); }
@@ -181,7 +193,9 @@ bool FrmSQLBuilder::eventFilter(QObject* watched, QEvent* event) {
 void FrmSQLBuilder::Connect(QPushButton* button, builder::CommandResult (builder::BuilderWindow::*command)()) {
     connect(button, &QPushButton::clicked, this, [this, command] {
         try {
+            const std::string rejectPath = RejectPathOf(model_);
             (model_.*command)();
+            AfterRun(command, rejectPath);
         } catch (const ProgramEnded& ended) {
             // A box has ended the program: leave the event loop with its status.
             hide();
@@ -289,14 +303,45 @@ void FrmSQLBuilder::RunStateChanged(bool running) {
 }
 
 void FrmSQLBuilder::closeEvent(QCloseEvent* event) {
-    // Closing in the middle of a run would abandon a half-built database with its connections
-    // open; the window closes once the run has ended.
-    if (model_.IsRunning()) {
-        QApplication::beep();
+    // The running build is on the stack below this event: the window only closes once it has
+    // stopped and returned.
+    if (!stopOnClose_->MayClose()) {
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
+}
+
+void FrmSQLBuilder::AddRunEndHooks(Ui& ui) {
+    stopOnClose_ = std::make_unique<StopOnClose>(model_, ui, *this);
+    // The summary can be shown again from the history grid after its window was closed.
+    showSummaryAction_ = new QAction("Show Summary of the Last Run", grdHistory_);
+    showSummaryAction_->setObjectName("actShowSummary");
+    showSummaryAction_->setEnabled(false);
+    connect(showSummaryAction_, &QAction::triggered, this, &FrmSQLBuilder::ShowRunSummary);
+    grdHistory_->addAction(showSummaryAction_);
+    grdHistory_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void FrmSQLBuilder::AfterRun(Command command, const std::string& rejectPath) {
+    // A window closing after a stop shows nothing more.
+    if (stopOnClose_->ClosingAfterRun()) return;
+    QString caption;
+    if (command == &builder::BuilderWindow::BuildDatabase) caption = "Build Database";
+    if (command == &builder::BuilderWindow::CopyStandardDbs) caption = "Copy Standard DB's";
+    // Only a build or copy that reached a table has anything to account for; the summary of an
+    // earlier run stays on offer until then.
+    if (caption.isEmpty() || model_.Summary().Tables().empty()) return;
+    if (!runSummary_) runSummary_ = new RunSummaryDialog(this);
+    runSummary_->ShowRun(caption, model_.Summary(), rejectPath);
+    showSummaryAction_->setEnabled(true);
+}
+
+void FrmSQLBuilder::ShowRunSummary() {
+    if (!runSummary_) return;
+    runSummary_->show();
+    runSummary_->raise();
+    runSummary_->activateWindow();
 }
 
 }  // namespace cv::gui

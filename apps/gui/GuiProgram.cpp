@@ -11,7 +11,7 @@ namespace cv::gui {
 GuiProgram::GuiProgram(Program& program) : program_(program) {
     StartEnvironment(program_);
     model_ = std::make_unique<builder::ProgramWindow>(program_);
-    window_ = std::make_unique<FrmSQLBuilder>(model_->Window());
+    window_ = std::make_unique<FrmSQLBuilder>(model_->Window(), program_.ui);
     window_->move(0, 0);
 }
 

@@ -193,6 +193,8 @@ TEST_F(WindowOnSample, BuildDatabaseFillsTheHistoryLiveWithTheRunButtonsDisabled
     int yields = 0;
     int yieldsWithEnabledButtons = 0;
     int closedDuringRun = 0;
+    // Closing during the run asks whether to stop; No keeps the run going.
+    sample.ui.QueueAnswer(MsgAnswer::No);
     std::vector<int> historySizes;
     sample.ui.OnDoEvents([&] {
         ++yields;
