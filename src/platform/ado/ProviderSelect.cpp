@@ -1,6 +1,6 @@
 #include "platform/ado/ProviderSelect.h"
 
-#include <fstream>
+#include <optional>
 
 #include "platform/ErrorNumbers.h"
 #include "platform/TextCase.h"
@@ -8,6 +8,7 @@
 #include "platform/ado/mdb/MdbFactory.h"
 #include "platform/ado/odbc/OdbcFactory.h"
 #include "platform/ado/sqlite/SqliteFactory.h"
+#include "platform/ado/sqlite/SqliteFileHead.h"
 #include "platform/os/FileSystem.h"
 
 namespace cv::ado {
@@ -22,11 +23,11 @@ EngineKind JetFileEngine(const engine::OpenRequest& request) {
     // Opening a pipe would wait for a writer, a device never ends: only a regular file is a database.
     if (KindOf(request.hostPath) == FileKind::Other)
         throw ProviderFailure(err::kFail, "'" + shown + "' is not a database file (a pipe or a device).");
-    std::ifstream in(request.hostPath, std::ios::binary);
-    if (!in) throw ProviderFailure(err::kFail, "Could not find file '" + shown + "'.");
-    char head[32] = {};
-    in.read(head, sizeof head);
-    std::string_view bytes(head, static_cast<size_t>(in.gcount()));
+    // Read through SQLite's file layer: a plain descriptor closed here would drop the locks this
+    // program's open connections hold on the same file.
+    const std::optional<sqlite::FileHead> head = sqlite::ReadFileHead(request.hostPath, 32);
+    if (!head) throw ProviderFailure(err::kFail, "Could not find file '" + shown + "'.");
+    const std::string_view bytes = head->bytes;
     if (StartsWith(bytes, std::string_view("SQLite format 3\0", 16))) return EngineKind::SqliteJet;
     if (bytes.size() >= 19 && (bytes.substr(4, 15) == "Standard Jet DB" || bytes.substr(4, 15) == "Standard ACE DB"))
         return EngineKind::Mdb;

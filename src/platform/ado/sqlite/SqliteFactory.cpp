@@ -8,12 +8,12 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 #include "platform/ErrorNumbers.h"
 #include "platform/TextCase.h"
 #include "platform/ado/ProviderError.h"
 #include "platform/ado/sqlite/SqliteCall.h"
+#include "platform/ado/sqlite/SqliteFileHead.h"
 #include "platform/ado/sqlite/SqliteMetadata.h"
 #include "platform/ado/sqlite/SqlitePassword.h"
 #include "platform/ado/sqlite/SqliteSession.h"
@@ -33,17 +33,13 @@ std::string Unrecognized(const std::string& shown) { return "Unrecognized databa
 // only notice when it reads a missing page, so the header is checked before opening. False when the
 // header and the file's size disagree (or there is no SQLite header at all).
 bool WholeFileByHeader(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    std::array<unsigned char, 100> header{};
-    in.read(reinterpret_cast<char*>(header.data()), header.size());
-    if (in.gcount() < 100 || std::string_view(reinterpret_cast<const char*>(header.data()), 16) != kSqliteMagic)
-        return false;
-    uint32_t pageSize = (header[16] << 8) | header[17];
+    const std::optional<FileHead> head = ReadFileHead(hostPath, 100);
+    if (!head || head->bytes.size() < 100 || std::string_view(head->bytes).substr(0, 16) != kSqliteMagic) return false;
+    const auto byte = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(head->bytes[i])); };
+    uint32_t pageSize = (byte(16) << 8) | byte(17);
     if (pageSize == 1) pageSize = 65536;
-    const uint32_t pages = (uint32_t{header[28]} << 24) | (uint32_t{header[29]} << 16) | (uint32_t{header[30]} << 8) |
-                           uint32_t{header[31]};
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<uint64_t>(in.tellg());
+    const uint32_t pages = (byte(28) << 24) | (byte(29) << 16) | (byte(30) << 8) | byte(31);
+    const uint64_t size = head->size;
     return pageSize >= 512 && size % pageSize == 0 && (pages == 0 || size >= uint64_t{pages} * pageSize);
 }
 
