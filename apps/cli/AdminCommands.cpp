@@ -20,29 +20,6 @@ namespace cv::cli {
 
 namespace {
 
-std::string Cell(const Variant& value) {
-    switch (value.type()) {
-        case Variant::Type::Empty:
-        case Variant::Type::Null:
-            return "\\N";
-        case Variant::Type::Boolean:
-            return BoolToText(value.Get<bool>());
-        case Variant::Type::Date:
-            return FormatDate(value.Get<Date>().serial, "yyyy-mm-dd hh:nn:ss");
-        case Variant::Type::Binary: {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            std::string out = "0x";
-            for (uint8_t b : value.Get<Bytes>()) {
-                out += kHex[b >> 4];
-                out += kHex[b & 15];
-            }
-            return out;
-        }
-        default:
-            return TsvCell(value.CStr());
-    }
-}
-
 void PrintRows(ado::Recordset& rs) {
     auto& fields = rs.Fields();
     std::string line;
@@ -50,7 +27,7 @@ void PrintRows(ado::Recordset& rs) {
     std::cout << line << '\n';
     while (!rs.Eof()) {
         line.clear();
-        for (size_t i = 0; i < fields.Count(); ++i) line += (i ? "\t" : "") + Cell(fields[i].Value());
+        for (size_t i = 0; i < fields.Count(); ++i) line += (i ? "\t" : "") + TsvValue(fields[i].Value());
         std::cout << line << '\n';
         rs.MoveNext();
     }
