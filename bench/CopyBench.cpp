@@ -1,7 +1,8 @@
 // Copy benchmark: a full transfer of a large NEWMAIN from a Jet-style data set file into the
 // embedded target, set against a plain prepared-insert loop that moves the same rows between the
-// same kinds of SQLite files directly. Prints rows per second, the ratio of the two times and the
-// peak memory of the process.
+// same kinds of SQLite files directly. The two run in turn, several pairs, each into fresh targets,
+// since one pair of timings swings too far on a shared machine to steer by. Prints each pair's
+// rows per second and ratio, the median ratio and the peak memory of the process.
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -244,19 +246,28 @@ long RowByRowAutocommit(cv::ado::Connection& source, cv::ado::Connection& target
     return rows;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     long rows = 1000000;
     long rowByRowRows = 20000;
+    int pairs = 5;
     std::string source, password, login;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) rows = std::atol(argv[++i]);
         else if (!std::strcmp(argv[i], "--source") && i + 1 < argc) source = argv[++i];
         else if (!std::strcmp(argv[i], "--login") && i + 1 < argc) login = argv[++i];
         else if (!std::strcmp(argv[i], "--row-by-row-rows") && i + 1 < argc) rowByRowRows = std::atol(argv[++i]);
+        else if (!std::strcmp(argv[i], "--pairs") && i + 1 < argc) pairs = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: cvbench [--rows N] [--source TALDB.MDB] [--login SCRIPT [--row-by-row-rows N]]\n"
+            std::fprintf(stderr, "usage: cvbench [--rows N] [--pairs N] [--source TALDB.MDB] [--login SCRIPT [--row-by-row-rows N]]\n"
+                                 "  --pairs: how many times the copy and the plain loop each run, in turn (default 5)\n"
                                  "  a source with a database password takes it from CV_BENCH_SOURCE_PASSWORD;\n"
                                  "  --login copies into that target (user cvSuper, password CV_BENCH_TARGET_PASSWORD)\n"
                                  "  instead of the embedded one, then times N rows row by row in autocommit\n");
@@ -274,46 +285,48 @@ int main(int argc, char** argv) {
             WriteSource(source, rows);
             std::printf("source written: %ld rows in %.1f s\n", rows, Seconds(start));
         }
-        const std::string target = (dir / "target.db").string();
-
         BenchUi ui(dir / "boxes.txt");
         BenchWindow window;
-        window.loginScript = login.empty() ? "Provider=SQLite;Data Source=" + target : login;
         if (const char* secret = std::getenv("CV_BENCH_TARGET_PASSWORD")) window.login.password = secret;
         BenchSources sources(source, password);
         BenchProgress progress;
         cv::RunContext run{ui, sources, window, "ADOACCESS", &progress};
-
-        cv::ado::Connection build;
-        build.Open(window.loginScript, window.login.user, window.login.password);
-        cv::ado::Catalog catalog;
-        catalog.SetActiveConnection(build);
         sources.Open("MAIN");
-        cv::VerifySQLDatabase(run, "TALDB", catalog, build);
-        catalog.Release();
-        build.Close();
 
-        // The server path: today's row-by-row autocommit first, into the table the copy then fills.
-        long single = 0;
-        double rowSeconds = 0;
+        // Creates the target the login script names and its tables, as a build does before copying.
+        auto verifyTarget = [&](const std::string& script) {
+            window.loginScript = script;
+            cv::ado::Connection build;
+            build.Open(window.loginScript, window.login.user, window.login.password);
+            cv::ado::Catalog catalog;
+            catalog.SetActiveConnection(build);
+            cv::VerifySQLDatabase(run, "TALDB", catalog, build);
+            catalog.Release();
+            build.Close();
+        };
+        // Copies the main database into the verified target; gives the seconds of the whole run.
+        auto transfer = [&] {
+            window.newmainSeconds = 0;
+            const auto runStart = Clock::now();
+            cv::TransferDb(run, "TALDB");
+            const double runSeconds = Seconds(runStart);
+            window.slot.reset();
+            if (window.newmainSeconds <= 0) throw std::runtime_error("no NEWMAIN table was copied");
+            return runSeconds;
+        };
+
         if (!login.empty()) {
+            // The server path: today's row-by-row autocommit first, into the table the copy then fills.
+            verifyTarget(login);
             cv::ado::Connection target;
             target.Open(window.loginScript, window.login.user, window.login.password);
             const auto rowStart = Clock::now();
-            single = RowByRowAutocommit(sources.Connection("MAIN"), target, "NEWMAIN", rowByRowRows);
-            rowSeconds = Seconds(rowStart);
+            const long single = RowByRowAutocommit(sources.Connection("MAIN"), target, "NEWMAIN", rowByRowRows);
+            const double rowSeconds = Seconds(rowStart);
             target.Execute("DELETE FROM " + target.QuoteIdentifier("NEWMAIN"));
             target.Close();
-        }
-
-        const auto runStart = Clock::now();
-        cv::TransferDb(run, "TALDB");
-        const double runSeconds = Seconds(runStart);
-        window.slot.reset();
-        const double copySeconds = window.newmainSeconds;
-        if (copySeconds <= 0) throw std::runtime_error("no NEWMAIN table was copied");
-
-        if (!login.empty()) {
+            transfer();
+            const double copySeconds = window.newmainSeconds;
             const auto digits = window.newmainComment.find_first_of("0123456789");
             const long copied = digits == std::string::npos ? 0 : std::atol(window.newmainComment.c_str() + digits);
             const double copyRate = static_cast<double>(copied) / copySeconds;
@@ -325,27 +338,38 @@ int main(int argc, char** argv) {
             std::printf("copy / row by row: %.1fx faster (goal: at least 20x)\n", copyRate / rowRate);
             std::printf("peak memory: %ld MB\n", PeakMegabytes());
             std::printf("copy seconds: %.3f\n", copySeconds);
-            if (std::getenv("CV_BENCH_KEEP")) {
-                std::printf("kept: %s\n", dir.c_str());
-                return 0;
+        } else {
+            // Each pair writes into a folder of its own, removed before the next pair starts.
+            std::vector<double> runs, copies, plains, ratios;
+            long plainRows = 0;
+            for (int pair = 1; pair <= pairs; ++pair) {
+                const std::filesystem::path folder = dir / ("pair" + std::to_string(pair));
+                std::filesystem::create_directory(folder);
+                verifyTarget("Provider=SQLite;Data Source=" + (folder / "target.db").string());
+                runs.push_back(transfer());
+                copies.push_back(window.newmainSeconds);
+                const auto plainStart = Clock::now();
+                plainRows = PlainInsertLoop(source, (folder / "plain.db").string());
+                plains.push_back(Seconds(plainStart));
+                ratios.push_back(copies.back() / plains.back());
+                std::printf("pair %d: copy %.2f s, plain %.2f s, ratio %.2f\n", pair, copies.back(), plains.back(),
+                            ratios.back());
+                std::fflush(stdout);
+                if (!std::getenv("CV_BENCH_KEEP")) std::filesystem::remove_all(folder);
             }
-            std::filesystem::remove_all(dir);
-            return 0;
+            const double copySeconds = Median(copies);
+            const double plainSeconds = Median(plains);
+            std::printf("transfer run: %.2f s for the whole main database (median)\n", Median(runs));
+            std::printf("copy:   NEWMAIN in %.2f s, %.0f rows/s (median; %s; %ld yields; %ld boxes in all)\n",
+                        copySeconds, static_cast<double>(plainRows) / copySeconds, window.newmainComment.c_str(),
+                        ui.yields, ui.shown);
+            std::printf("plain:  %ld rows in %.2f s, %.0f rows/s (median)\n", plainRows, plainSeconds,
+                        static_cast<double>(plainRows) / plainSeconds);
+            std::printf("ratios:");
+            for (const double ratio : ratios) std::printf(" %.2f", ratio);
+            std::printf("\nratio:  %.2f (median of %d pairs; goal: at most 1.2)\n", Median(ratios), pairs);
+            std::printf("peak memory: %ld MB (goal: under 200 MB)\n", PeakMegabytes());
         }
-
-        const auto plainStart = Clock::now();
-        const long plainRows = PlainInsertLoop(source, (dir / "plain.db").string());
-        const double plainSeconds = Seconds(plainStart);
-
-        const double ratio = copySeconds / plainSeconds;
-        std::printf("transfer run: %.2f s for the whole main database\n", runSeconds);
-        std::printf("copy:   NEWMAIN in %.2f s, %.0f rows/s (%s; %ld yields; %ld boxes)\n", copySeconds,
-                    static_cast<double>(plainRows) / copySeconds, window.newmainComment.c_str(), ui.yields,
-                    ui.shown);
-        std::printf("plain:  %ld rows in %.2f s, %.0f rows/s\n", plainRows, plainSeconds,
-                    static_cast<double>(plainRows) / plainSeconds);
-        std::printf("ratio:  %.2f (goal: at most 2)\n", ratio);
-        std::printf("peak memory: %ld MB (goal: under 200 MB)\n", PeakMegabytes());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "cvbench: %s\n", error.what());
         status = 1;

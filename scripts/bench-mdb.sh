@@ -3,6 +3,8 @@
 # copied into a fresh embedded target by cvbench-mdb (catalogue, CREATE TABLE, every row through
 # the copy), against mdb-export writing SQL inserts into sqlite3 inside one transaction (with
 # mdb-schema creating the table). Both are timed as whole processes, repeated; medians are printed.
+# First, in one process, the read path alone: cvbench-mdb-read reads every value of the largest
+# table through our Recordset against libmdb's own row walk over the same table.
 set -euo pipefail
 BUILD=$1
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +14,8 @@ if [ ! -d "$REALMDB" ]; then
   echo "bench-mdb: no genuine Access files at $REALMDB; skipped" >&2
   exit 0
 fi
+"$BUILD/cvbench-mdb-read" --dir "$REALMDB"
+
 for tool in mdb-export mdb-schema mdb-tables mdb-count sqlite3; do
   command -v "$tool" >/dev/null || { echo "bench-mdb: $tool is missing (package mdbtools / sqlite3)" >&2; exit 1; }
 done

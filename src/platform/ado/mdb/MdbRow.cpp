@@ -118,12 +118,12 @@ void ReadScannedRow(MdbHandle* mdb, MdbTableDef& table, std::vector<MdbField>& f
         ThrowMdb(MdbFailure::Damaged, shown, RowPlace(table, row) + " runs past its page");
     const int cracked = mdb_crack_row(&table, start, size, fields.data());
     if (cracked < 0) ThrowMdb(MdbFailure::Damaged, shown, RowPlace(table, row) + " cannot be read");
-    values.clear();
-    values.reserve(table.num_cols);
+    // Each value is written over the one of the row before, so a text column reuses its buffer.
+    values.resize(table.num_cols);
     const auto* page = mdb->pg_buf;
     for (guint i = 0; i < table.num_cols; ++i) {
         if (i < wanted.size() && !wanted[i]) {
-            values.emplace_back();
+            values[i] = Variant();
             continue;
         }
         MdbField& field = fields[i];
@@ -135,7 +135,7 @@ void ReadScannedRow(MdbHandle* mdb, MdbTableDef& table, std::vector<MdbField>& f
                 ThrowMdb(MdbFailure::Damaged, shown,
                          "column '" + std::string(column->name) + "' of " + RowPlace(table, row));
         }
-        values.push_back(ReadFieldValue(mdb, *column, field, shown));
+        ReadFieldValue(mdb, *column, field, shown, values[i]);
     }
 }
 

@@ -26,12 +26,45 @@ uint64_t LittleEndian(const unsigned char* p, size_t bytes) {
     return value;
 }
 
-// Compressed text: single bytes stand for characters below 256; a zero byte switches between that
-// and plain two-byte units.
-std::vector<uint16_t> Utf16Units(std::string_view stored) {
-    std::vector<uint16_t> units;
+// Writes UTF-16 units as UTF-8 as they come, pairing surrogate halves; a lone half becomes U+FFFD.
+class Utf8Writer {
+public:
+    explicit Utf8Writer(std::string& out) : out_(out) {}
+    Utf8Writer(const Utf8Writer&) = delete;
+    Utf8Writer& operator=(const Utf8Writer&) = delete;
+    ~Utf8Writer() {
+        if (high_) AppendUtf8(out_, 0xFFFD);
+    }
+
+    void Unit(uint32_t unit) {
+        if (high_) {
+            const uint32_t high = high_;
+            high_ = 0;
+            if (unit >= 0xDC00 && unit < 0xE000) {
+                AppendUtf8(out_, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                return;
+            }
+            AppendUtf8(out_, 0xFFFD);
+        }
+        if (unit < 0x80) out_.push_back(static_cast<char>(unit));
+        else if (unit >= 0xD800 && unit < 0xDC00) high_ = unit;
+        else if (unit >= 0xDC00 && unit < 0xE000) AppendUtf8(out_, 0xFFFD);
+        else AppendUtf8(out_, unit);
+    }
+
+private:
+    std::string& out_;
+    uint32_t high_ = 0;  // a high surrogate waiting for its low half
+};
+
+// Stored Jet 4 text to UTF-8, appended to out in one pass. Compressed text (it opens with FF FE):
+// single bytes stand for characters below 256; a zero byte switches between that and plain
+// two-byte units.
+void AppendUtf16Text(std::string_view stored, std::string& out) {
     const auto* p = reinterpret_cast<const unsigned char*>(stored.data());
-    size_t n = stored.size();
+    const size_t n = stored.size();
+    out.reserve(out.size() + n);
+    Utf8Writer writer(out);
     if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
         bool compressed = true;
         for (size_t i = 2; i < n;) {
@@ -39,35 +72,17 @@ std::vector<uint16_t> Utf16Units(std::string_view stored) {
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                units.push_back(p[i++]);
+                writer.Unit(p[i++]);
             } else if (i + 1 < n) {
-                units.push_back(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
+                writer.Unit(static_cast<uint32_t>(p[i] | (p[i + 1] << 8)));
                 i += 2;
             } else {
                 break;
             }
         }
-        return units;
+        return;
     }
-    for (size_t i = 0; i + 1 < n; i += 2) units.push_back(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
-    return units;
-}
-
-std::string Utf16ToUtf8(const std::vector<uint16_t>& units) {
-    std::string out;
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i) {
-        uint32_t unit = units[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        } else if (unit >= 0xD800 && unit < 0xE000) {
-            AppendUtf8(out, 0xFFFD);  // a lone half of a pair
-        } else {
-            AppendUtf8(out, unit);
-        }
-    }
-    return out;
+    for (size_t i = 0; i + 1 < n; i += 2) writer.Unit(static_cast<uint32_t>(p[i] | (p[i + 1] << 8)));
 }
 
 // The size of the file behind the handle; unknown (a stream in memory) gives no limit.
@@ -140,6 +155,16 @@ std::string GuidText(const unsigned char* p) {
     return text;
 }
 
+// The string out holds, emptied but keeping its buffer (out becomes an empty String first when it
+// holds another type), so a text column refilled row after row need not allocate. Variant offers
+// its alternatives read-only; out is the caller's own, so writing through it is sound.
+std::string& StringToFill(Variant& out) {
+    if (out.type() != Variant::Type::String) out = Variant(std::string());
+    auto& text = const_cast<std::string&>(out.Get<std::string>());
+    text.clear();
+    return text;
+}
+
 template <class T>
 T Raw(const unsigned char* p) {
     T value;
@@ -149,19 +174,35 @@ T Raw(const unsigned char* p) {
 
 }  // namespace
 
-std::string DecodeText(MdbHandle* mdb, std::string_view stored) {
-    if (mdb->f->jet_version != MDB_VER_JET3) return Utf16ToUtf8(Utf16Units(stored));
+void DecodeTextInto(MdbHandle* mdb, std::string_view stored, std::string& out) {
+    out.clear();
+    if (mdb->f->jet_version != MDB_VER_JET3) {
+        AppendUtf16Text(stored, out);
+        return;
+    }
     // A code-page byte becomes at most three UTF-8 bytes (four for a double-byte code page pair).
-    std::string out(stored.size() * 4 + 16, '\0');
+    out.resize(stored.size() * 4 + 16);
     int written = mdb_unicode2ascii(mdb, stored.data(), stored.size(), out.data(), out.size() - 1);
     out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+}
+
+std::string DecodeText(MdbHandle* mdb, std::string_view stored) {
+    std::string out;
+    DecodeTextInto(mdb, stored, out);
     return out;
 }
 
-Variant ReadFieldValue(MdbHandle* mdb, const MdbColumn& column, const MdbField& field, const std::string& shown) {
+void ReadFieldValue(MdbHandle* mdb, const MdbColumn& column, const MdbField& field, const std::string& shown,
+                    Variant& out) {
     // A Yes/No column keeps its value in the row's null mask: "null" there means No.
-    if (column.col_type == MDB_BOOL) return Variant(!field.is_null);
-    if (field.is_null) return Variant::Null();
+    if (column.col_type == MDB_BOOL) {
+        out = Variant(!field.is_null);
+        return;
+    }
+    if (field.is_null) {
+        out = Variant::Null();
+        return;
+    }
     const auto* p = static_cast<const unsigned char*>(field.value);
     const auto size = static_cast<size_t>(field.siz);
     auto need = [&](size_t bytes) {
@@ -170,45 +211,59 @@ Variant ReadFieldValue(MdbHandle* mdb, const MdbColumn& column, const MdbField& 
     switch (column.col_type) {
         case MDB_BYTE:
             need(1);
-            return Variant(static_cast<uint8_t>(p[0]));
+            out = Variant(static_cast<uint8_t>(p[0]));
+            return;
         case MDB_INT:
             need(2);
-            return Variant(Raw<int16_t>(p));
+            out = Variant(Raw<int16_t>(p));
+            return;
         case MDB_LONGINT:
         case MDB_COMPLEX:
             need(4);
-            return Variant(Raw<int32_t>(p));
+            out = Variant(Raw<int32_t>(p));
+            return;
         case MDB_MONEY:
             need(8);
-            return Variant(Currency{Raw<int64_t>(p)});
+            out = Variant(Currency{Raw<int64_t>(p)});
+            return;
         case MDB_FLOAT:
             need(4);
-            return Variant(Raw<float>(p));
+            out = Variant(Raw<float>(p));
+            return;
         case MDB_DOUBLE:
             need(8);
-            return Variant(Raw<double>(p));
+            out = Variant(Raw<double>(p));
+            return;
         case MDB_DATETIME:
             need(8);
-            return Variant(Date{Raw<double>(p)});
+            out = Variant(Date{Raw<double>(p)});
+            return;
         case MDB_REPID:
             need(16);
-            return Variant(GuidText(p));
+            out = Variant(GuidText(p));
+            return;
         case MDB_NUMERIC:
             need(17);
             // libmdb keeps the scale in the precision field.
-            return Variant(DecimalValue(p, column.col_prec));
+            out = Variant(DecimalValue(p, column.col_prec));
+            return;
         case MDB_TEXT:
-            return Variant(DecodeText(mdb, std::string_view(reinterpret_cast<const char*>(p), size)));
+            // Decoded straight into the string the value already holds, which keeps its buffer
+            // from the row before.
+            DecodeTextInto(mdb, std::string_view(reinterpret_cast<const char*>(p), size), StringToFill(out));
+            return;
         case MDB_MEMO:
-            return Variant(DecodeText(mdb, ReadLongValue(mdb, p, size, shown)));
+            DecodeTextInto(mdb, ReadLongValue(mdb, p, size, shown), StringToFill(out));
+            return;
         case MDB_OLE: {
             std::string bytes = ReadLongValue(mdb, p, size, shown);
-            return Variant(Bytes(bytes.begin(), bytes.end()));
+            out = Variant(Bytes(bytes.begin(), bytes.end()));
+            return;
         }
         default:
             break;
     }
-    return Variant(Bytes(p, p + size));
+    out = Variant(Bytes(p, p + size));
 }
 
 }  // namespace cv::ado::mdb
