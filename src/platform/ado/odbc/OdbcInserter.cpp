@@ -5,6 +5,7 @@
 #include "platform/ado/CollectionLookup.h"
 #include "platform/ado/ProviderError.h"
 #include "platform/ado/odbc/OdbcCall.h"
+#include "platform/ado/odbc/OdbcErrors.h"
 #include "platform/ado/odbc/OdbcSession.h"
 #include "platform/ado/odbc/OdbcValues.h"
 
@@ -107,19 +108,6 @@ void OdbcInserter::Insert(const std::vector<Variant>& values) {
     if (pendingCount_ >= RowsPerStatement(pendingAssigned_)) Flush();
 }
 
-namespace {
-
-// A failure on a connection the driver reports dead, whatever its state: a fault of the target.
-[[noreturn]] void ThrowAsTargetFault(const ComError& error) {
-    std::vector<ProviderError> records;
-    if (const auto* failure = dynamic_cast<const ProviderFailure*>(&error)) records = failure->Errors();
-    if (records.empty()) records.push_back(ProviderError{error.Number(), error.Description(), "08S01", 0});
-    for (ProviderError& record : records) record.targetFault = true;
-    throw ProviderFailure(std::move(records));
-}
-
-}  // namespace
-
 void OdbcInserter::Flush() {
     if (pendingCount_ == 0) return;
     const std::span<std::vector<Variant>> rows(pending_.data(), pendingCount_);
@@ -130,7 +118,7 @@ void OdbcInserter::Flush() {
         return;
     } catch (const ComError& error) {
         if (IsTargetFault(error)) throw;
-        if (session_->ConnectionDead()) ThrowAsTargetFault(error);
+        if (session_->ConnectionDead()) ThrowConnectionLost(&error);
     }
     // The statement undid itself: each row is sent again alone, and only those refused again are
     // handed over.
@@ -139,7 +127,7 @@ void OdbcInserter::Flush() {
             Send(pendingAssigned_, std::span(&rows[i], 1));
         } catch (const ComError& error) {
             if (IsTargetFault(error)) throw;
-            if (session_->ConnectionDead()) ThrowAsTargetFault(error);
+            if (session_->ConnectionDead()) ThrowConnectionLost(&error);
             const auto* failure = dynamic_cast<const ProviderFailure*>(&error);
             session_->AddRefusedRow(engine::RefusedRow{rows[i], failure ? ComError(*failure) : error,
                                                        first + static_cast<int64_t>(i)});
