@@ -143,7 +143,7 @@ std::size_t OdbcInserter::RowsPerStatement(const Assigned& assigned) const {
     return std::max<std::size_t>(1, std::min(rules.MaxRowsPerInsert(), rules.MaxParameters() / count));
 }
 
-const StatementHandle& OdbcInserter::Statement(const Assigned& assigned, std::size_t rows) {
+OdbcInserter::Prepared& OdbcInserter::Statement(const Assigned& assigned, std::size_t rows) {
     auto key = std::make_pair(assigned, rows);
     auto found = statements_.find(key);
     if (found == statements_.end()) {
@@ -152,19 +152,21 @@ const StatementHandle& OdbcInserter::Statement(const Assigned& assigned, std::si
         // Once per prepared text: the values travel as parameters and never reach the log.
         session_->LogStatement(sql);
         CV_ODBC_CALL(stmt, SQLPrepare, stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-        found = statements_.emplace(std::move(key), std::move(stmt)).first;
+        found = statements_.emplace(std::move(key), Prepared{std::move(stmt), {}}).first;
     }
     return found->second;
 }
 
 void OdbcInserter::Send(const Assigned& assigned, std::span<const std::vector<Variant>> rows) {
     const std::size_t count = rows.size();
-    const StatementHandle& stmt = Statement(assigned, count);
+    Prepared& prepared = Statement(assigned, count);
+    const StatementHandle& stmt = prepared.stmt;
     // The buffers stay put until SQLExecute has read them; they are kept for the next statement.
+    // Should they move (more of them needed), the places they are bound at change, and every
+    // parameter is bound again.
     if (buffers_.size() < columns_.size() * count) buffers_.resize(columns_.size() * count);
     std::vector<ParameterBuffer>& buffers = buffers_;
     SQLUSMALLINT number = 0;
-    CV_ODBC_CALL(stmt, SQLFreeStmt, stmt.get(), SQL_RESET_PARAMS);
     for (std::size_t r = 0; r < count; ++r) {
         const std::vector<Variant>& values = rows[r];
         for (std::size_t i = 0; i < columns_.size(); ++i)
@@ -174,7 +176,9 @@ void OdbcInserter::Send(const Assigned& assigned, std::span<const std::vector<Va
                 buffer.text.clear();
                 buffer.bytes.clear();
                 buffer.indicator = 0;
-                BindValue(stmt, ++number, columns_[i], values[i], buffer);
+                if (prepared.bound.size() <= number) prepared.bound.resize(number + 1u);
+                BindValue(stmt, number + 1u, columns_[i], values[i], buffer, prepared.bound[number]);
+                ++number;
             }
     }
     CV_ODBC_CALL(stmt, SQLExecute, stmt.get());
