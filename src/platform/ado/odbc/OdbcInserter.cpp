@@ -82,7 +82,9 @@ void OdbcInserter::SetIdentityInsert(bool on) {
 }
 
 void OdbcInserter::Insert(const std::vector<Variant>& values) {
-    Assigned assigned(columns_.size(), false);
+    // The row's set of columns is worked out in storage kept from row to row.
+    Assigned& assigned = assigned_;
+    assigned.assign(columns_.size(), false);
     for (std::size_t i = 0; i < columns_.size() && i < values.size(); ++i) assigned[i] = !values[i].IsEmpty();
     // Rows of one statement share their columns; another set sends what is held first.
     if (pendingCount_ > 0 && assigned != pendingAssigned_) Flush();
@@ -98,7 +100,7 @@ void OdbcInserter::Insert(const std::vector<Variant>& values) {
         ++taken_;
         return;
     }
-    pendingAssigned_ = std::move(assigned);
+    if (pendingCount_ == 0) pendingAssigned_ = assigned;
     // The rows' storage is kept from statement to statement: assigning into it reuses the texts'
     // buffers instead of allocating for every value.
     if (pendingCount_ == pending_.size()) pending_.emplace_back();

@@ -61,6 +61,7 @@ private:
     bool identityInsertOn_ = false;
     bool identityGiven_ = false;  // a row gave the identity column its value
     std::map<std::pair<Assigned, std::size_t>, Prepared> statements_;
+    Assigned assigned_;  // the columns of the row being inserted
     Assigned pendingAssigned_;
     std::vector<std::vector<Variant>> pending_;  // rows [0, pendingCount_) are held back
     std::size_t pendingCount_ = 0;
