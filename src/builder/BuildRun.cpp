@@ -237,7 +237,12 @@ CommandResult BuilderWindow::BuildDatabase() {
             }
             setup_.ui.MsgBox("Press Ok to do transfer of " + key, MsgButtons::OkOnly);
             if (selections_.Ticked(r, kColTransfer)) {
-                TransferDb(context, key);
+                if (!TransferDb(context, key)) {
+                    // The target failed and its box has been shown: every later step would meet
+                    // the same fault, each with a box of its own.
+                    ReleaseBuildConnection();
+                    return CommandResult::Failed;
+                }
                 FillMarkersInSqlCopies(pendingMarkers, key);
                 SetTick(r, kColTransfer, false);
                 SetTick(r, kColXferSuccess, true);
@@ -294,6 +299,8 @@ CommandResult BuilderWindow::CopyStandardDbs() {
                 ReleaseBuildConnection();
                 return CommandResult::Failed;
             }
+            // Each database's transfer opens its own connection, so one that loses the target
+            // leaves the next to try again with its own box.
             if (selections_.Ticked(r, kColTransfer)) TransferDb(context, kStandardKeys[static_cast<size_t>(r - 1)]);
         }
     } catch (...) {

@@ -9,6 +9,7 @@
 #include "platform/TextCase.h"
 #include "platform/ado/Catalog.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/ProviderError.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ui/Ui.h"
 #include "transfer/CopySummary.h"
@@ -77,15 +78,18 @@ bool DoesSQLTableExist(ado::Connection& connection, std::string_view tableName) 
     return false;
 }
 
-void TransferDb(RunContext& run, std::string_view keyText) {
+bool TransferDb(RunContext& run, std::string_view keyText) {
     const std::string key(keyText);
     HistorySink& history = run.window.History();
     std::string currentTable;  // the table the walk has reached; empty before the first one
+    bool targetReached = false;
+    bool targetFailed = false;
     try {
         ado::Connection& sql = run.window.NewSqlConnection();
         run.ui.SetBusy(true);
         const SqlLogin login = run.window.Login();
         sql.Open(run.window.LoginScript(), login.user, login.password);
+        targetReached = true;
         history.AddRow(key, "n/a", "About to open input Database", "");
 
         const SourceEntry* source = FindSource(UpperCase(key));
@@ -93,7 +97,7 @@ void TransferDb(RunContext& run, std::string_view keyText) {
             // No source database (KELMS and any unknown key): a run that copies nothing.
             history.AddRow(key, "n/a", "No source database", "Nothing copied");
             run.ui.SetBusy(false);
-            return;
+            return true;
         }
         if (source->tag == "SCAN") run.sources.RenewScanConnection();
         run.sources.Open(source->tag);
@@ -134,7 +138,10 @@ void TransferDb(RunContext& run, std::string_view keyText) {
             run.ui.DoEvents();
             // A target that cannot take writes fails every table after this one too: the run ends
             // on its failure path, with the one box that names the fault.
-            if (counts.fault) throw ComError(err::kFail, *counts.fault);
+            if (counts.fault) {
+                targetFailed = true;
+                throw ComError(err::kFail, *counts.fault);
+            }
             if (counts.stopped) {
                 const int32_t left = counts.total - counts.copied - counts.refused;
                 history.AddRow(key, table.Name(), "Stopped on request",
@@ -151,7 +158,9 @@ void TransferDb(RunContext& run, std::string_view keyText) {
                       MsgIcon::Exclamation, "CV SQL Builder Error");
         history.AddRow(key, currentTable, "TransferDb:" + error.Description(), "");
         run.ui.SetBusy(false);
+        return !(targetFailed || (targetReached && ado::IsTargetFault(error)));
     }
+    return true;
 }
 
 }  // namespace cv

@@ -192,5 +192,49 @@ TEST(OdbcTargetBuild, BuildIntoPostgresMatchesTheEmbeddedBuild) {
     EXPECT_EQ(server->Psql(database, "SELECT \"ID\" FROM \"NEWMAIN\" ORDER BY 1"), ids);
 }
 
+// The server ends the build's connections part-way through a large table: the copy stops with one
+// box, every table's count of copied rows is what the server really holds, and the build fails.
+TEST(OdbcTargetBuild, ConnectionKilledMidCopyGivesOneBoxAndAnHonestCount) {
+    CV_REQUIRE_POSTGRES(server);
+    const std::string database = server->CreateDatabase();
+    SampleBuild pg(30000);
+    pg.Window().SetLoginScriptBox(server->LoginScript(database) + "\r\n");
+    // A few yields into the first table's copy, so that some of its rows are saved and some not.
+    int yieldsIntoCopy = 0;
+    bool killed = false;
+    pg.ui.OnDoEvents([&] {
+        const HistoryGrid& history = pg.Window().HistoryRows();
+        if (killed || history.DataRows() == 0 || history.Row(1).cells[2] != "Starting Transfer") return;
+        if (++yieldsIntoCopy < 4) return;
+        killed = true;
+        server->Psql(database, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" +
+                                   database + "' AND pid <> pg_backend_pid()");
+    });
+    pg.NewBoxes();
+    EXPECT_EQ(pg.Window().BuildDatabase(), CommandResult::Failed);
+    pg.ui.OnDoEvents({});
+    ASSERT_TRUE(killed);
+
+    std::vector<std::string> faults;
+    for (const std::string& box : pg.NewBoxes())
+        // The sample's own refusals (required fields left empty) come with their boxes as usual.
+        if (box.rfind("Press Ok to do transfer of ", 0) != 0 && box.find("cannot be Null") == std::string::npos)
+            faults.push_back(box);
+    ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+    EXPECT_EQ(faults[0].rfind("TransferDb:", 0), 0u) << faults[0];
+    EXPECT_NE(faults[0].find("connection"), std::string::npos) << faults[0];
+
+    const auto& tables = pg.Window().Summary().Tables();
+    ASSERT_FALSE(tables.empty());
+    const TableAccount& cut = tables.back();
+    EXPECT_GT(cut.NotCopied(), 0) << cut.sqlTable;
+    const auto counts = PostgresTableCounts(*server, database);
+    for (const TableAccount& account : tables) {
+        SCOPED_TRACE(account.sqlTable);
+        ASSERT_TRUE(counts.contains(account.sqlTable));
+        EXPECT_EQ(counts.at(account.sqlTable), account.copied);
+    }
+}
+
 }  // namespace
 }  // namespace cv::builder

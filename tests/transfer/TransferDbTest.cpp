@@ -102,8 +102,8 @@ TEST_F(TransferDbTest, MainKeysCopyTheSameMainDatabase) {
     AddSource("MAIN", "TALDB.MDB", {"CREATE TABLE [Newmain] ([DWGNO] TEXT(10))",
                                     "INSERT INTO [Newmain] ([DWGNO]) VALUES ('A')"});
     target.Execute("CREATE TABLE [NEWMAIN] ([DWGNO] VARCHAR(10) NULL)");
-    TransferDb(run, "MAINDB");
-    TransferDb(run, "TALDB");
+    EXPECT_TRUE(TransferDb(run, "MAINDB"));
+    EXPECT_TRUE(TransferDb(run, "TALDB"));
     EXPECT_EQ(TargetRows("NEWMAIN"), 2u);
     EXPECT_TRUE(ui.Boxes().empty());
 }
@@ -140,7 +140,8 @@ TEST_F(TransferDbTest, FailuresEndTheRunWithOneBoxAndAFailureRow) {
         sources.calls.clear();
         c.arrange(*this);
 
-        TransferDb(run, "LOGDB");
+        // Neither is a fault of a target the transfer had reached: the run may go on.
+        EXPECT_TRUE(TransferDb(run, "LOGDB"));
 
         ASSERT_EQ(ui.Boxes().size(), 1u);
         const RecordedBox& box = ui.Boxes()[0];
@@ -190,7 +191,8 @@ TEST_F(TransferDbTest, FullTargetEndsTheRunWithOneBoxAndHonestCounts) {
     CopySummary summary;
     run.summary = &summary;
 
-    TransferDb(run, "TALDB");
+    // The run is told the target failed, so that it ends without a box of its own.
+    EXPECT_FALSE(TransferDb(run, "TALDB"));
 
     ASSERT_EQ(ui.Boxes().size(), 1u) << ::testing::PrintToString(History("TALDB"));
     EXPECT_EQ(ui.Boxes()[0].text.rfind("TransferDb:", 0), 0u) << ui.Boxes()[0].text;

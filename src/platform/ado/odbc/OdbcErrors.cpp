@@ -127,4 +127,14 @@ void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view f
     throw ProviderFailure(std::move(records));
 }
 
+void ThrowConnectionLost(const ComError* cause) {
+    std::vector<ProviderError> records;
+    if (const auto* failure = dynamic_cast<const ProviderFailure*>(cause)) records = failure->Errors();
+    std::string lead = "The connection to the server was lost";
+    lead += cause != nullptr && !cause->Description().empty() ? ": " + cause->Description() : ".";
+    records.insert(records.begin(), ProviderError{cv::err::kFail, std::move(lead), "08S01", 0});
+    for (ProviderError& record : records) record.targetFault = true;
+    throw ProviderFailure(std::move(records));
+}
+
 }  // namespace cv::ado::odbc

@@ -32,4 +32,9 @@ std::string RedactSecrets(std::string text, std::string_view secret);
 [[noreturn]] void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view function,
                                  std::string_view secret = {});
 
+// Raises a failure met on a connection the driver reports dead as a fault of the target, led by a
+// record that says the connection was lost (the driver's own text may only name the statement
+// that failed); the records of `cause`, when given, follow.
+[[noreturn]] void ThrowConnectionLost(const ComError* cause);
+
 }  // namespace cv::ado::odbc

@@ -5,6 +5,7 @@
 #include "platform/ado/CollectionLookup.h"
 #include "platform/ado/ProviderError.h"
 #include "platform/ado/odbc/OdbcCall.h"
+#include "platform/ado/odbc/OdbcErrors.h"
 #include "platform/ado/odbc/OdbcSession.h"
 #include "platform/ado/odbc/OdbcValues.h"
 
@@ -81,7 +82,9 @@ void OdbcInserter::SetIdentityInsert(bool on) {
 }
 
 void OdbcInserter::Insert(const std::vector<Variant>& values) {
-    Assigned assigned(columns_.size(), false);
+    // The row's set of columns is worked out in storage kept from row to row.
+    Assigned& assigned = assigned_;
+    assigned.assign(columns_.size(), false);
     for (std::size_t i = 0; i < columns_.size() && i < values.size(); ++i) assigned[i] = !values[i].IsEmpty();
     // Rows of one statement share their columns; another set sends what is held first.
     if (pendingCount_ > 0 && assigned != pendingAssigned_) Flush();
@@ -97,7 +100,7 @@ void OdbcInserter::Insert(const std::vector<Variant>& values) {
         ++taken_;
         return;
     }
-    pendingAssigned_ = std::move(assigned);
+    if (pendingCount_ == 0) pendingAssigned_ = assigned;
     // The rows' storage is kept from statement to statement: assigning into it reuses the texts'
     // buffers instead of allocating for every value.
     if (pendingCount_ == pending_.size()) pending_.emplace_back();
@@ -106,19 +109,6 @@ void OdbcInserter::Insert(const std::vector<Variant>& values) {
     ++taken_;
     if (pendingCount_ >= RowsPerStatement(pendingAssigned_)) Flush();
 }
-
-namespace {
-
-// A failure on a connection the driver reports dead, whatever its state: a fault of the target.
-[[noreturn]] void ThrowAsTargetFault(const ComError& error) {
-    std::vector<ProviderError> records;
-    if (const auto* failure = dynamic_cast<const ProviderFailure*>(&error)) records = failure->Errors();
-    if (records.empty()) records.push_back(ProviderError{error.Number(), error.Description(), "08S01", 0});
-    for (ProviderError& record : records) record.targetFault = true;
-    throw ProviderFailure(std::move(records));
-}
-
-}  // namespace
 
 void OdbcInserter::Flush() {
     if (pendingCount_ == 0) return;
@@ -130,7 +120,7 @@ void OdbcInserter::Flush() {
         return;
     } catch (const ComError& error) {
         if (IsTargetFault(error)) throw;
-        if (session_->ConnectionDead()) ThrowAsTargetFault(error);
+        if (session_->ConnectionDead()) ThrowConnectionLost(&error);
     }
     // The statement undid itself: each row is sent again alone, and only those refused again are
     // handed over.
@@ -139,7 +129,7 @@ void OdbcInserter::Flush() {
             Send(pendingAssigned_, std::span(&rows[i], 1));
         } catch (const ComError& error) {
             if (IsTargetFault(error)) throw;
-            if (session_->ConnectionDead()) ThrowAsTargetFault(error);
+            if (session_->ConnectionDead()) ThrowConnectionLost(&error);
             const auto* failure = dynamic_cast<const ProviderFailure*>(&error);
             session_->AddRefusedRow(engine::RefusedRow{rows[i], failure ? ComError(*failure) : error,
                                                        first + static_cast<int64_t>(i)});
@@ -155,7 +145,7 @@ std::size_t OdbcInserter::RowsPerStatement(const Assigned& assigned) const {
     return std::max<std::size_t>(1, std::min(rules.MaxRowsPerInsert(), rules.MaxParameters() / count));
 }
 
-const StatementHandle& OdbcInserter::Statement(const Assigned& assigned, std::size_t rows) {
+OdbcInserter::Prepared& OdbcInserter::Statement(const Assigned& assigned, std::size_t rows) {
     auto key = std::make_pair(assigned, rows);
     auto found = statements_.find(key);
     if (found == statements_.end()) {
@@ -164,19 +154,21 @@ const StatementHandle& OdbcInserter::Statement(const Assigned& assigned, std::si
         // Once per prepared text: the values travel as parameters and never reach the log.
         session_->LogStatement(sql);
         CV_ODBC_CALL(stmt, SQLPrepare, stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-        found = statements_.emplace(std::move(key), std::move(stmt)).first;
+        found = statements_.emplace(std::move(key), Prepared{std::move(stmt), {}}).first;
     }
     return found->second;
 }
 
 void OdbcInserter::Send(const Assigned& assigned, std::span<const std::vector<Variant>> rows) {
     const std::size_t count = rows.size();
-    const StatementHandle& stmt = Statement(assigned, count);
+    Prepared& prepared = Statement(assigned, count);
+    const StatementHandle& stmt = prepared.stmt;
     // The buffers stay put until SQLExecute has read them; they are kept for the next statement.
+    // Should they move (more of them needed), the places they are bound at change, and every
+    // parameter is bound again.
     if (buffers_.size() < columns_.size() * count) buffers_.resize(columns_.size() * count);
     std::vector<ParameterBuffer>& buffers = buffers_;
     SQLUSMALLINT number = 0;
-    CV_ODBC_CALL(stmt, SQLFreeStmt, stmt.get(), SQL_RESET_PARAMS);
     for (std::size_t r = 0; r < count; ++r) {
         const std::vector<Variant>& values = rows[r];
         for (std::size_t i = 0; i < columns_.size(); ++i)
@@ -186,7 +178,9 @@ void OdbcInserter::Send(const Assigned& assigned, std::span<const std::vector<Va
                 buffer.text.clear();
                 buffer.bytes.clear();
                 buffer.indicator = 0;
-                BindValue(stmt, ++number, columns_[i], values[i], buffer);
+                if (prepared.bound.size() <= number) prepared.bound.resize(number + 1u);
+                BindValue(stmt, number + 1u, columns_[i], values[i], buffer, prepared.bound[number]);
+                ++number;
             }
     }
     CV_ODBC_CALL(stmt, SQLExecute, stmt.get());

@@ -18,7 +18,7 @@ namespace cv::ado::odbc {
 class OdbcSession;
 
 // Inserts rows through INSERTs prepared once per set of assigned columns (normally one set for the
-// whole copy) with the values bound anew for every statement. Rows that give the identity column a
+// whole copy), binding a parameter again only when its value's kind or buffer changed. Rows that give the identity column a
 // value keep it: on SQL Server they are written with IDENTITY_INSERT on, switched off again when
 // the inserter ends; on a server whose identity numbering does not follow given values, the
 // numbering is moved past the highest value when the inserter ends.
@@ -45,7 +45,12 @@ private:
     using Assigned = std::vector<bool>;
     void SetIdentityInsert(bool on);
     std::size_t RowsPerStatement(const Assigned& assigned) const;
-    const StatementHandle& Statement(const Assigned& assigned, std::size_t rows);
+    // A prepared statement with how its parameters are bound now.
+    struct Prepared {
+        StatementHandle stmt;
+        std::vector<ParameterBinding> bound;
+    };
+    Prepared& Statement(const Assigned& assigned, std::size_t rows);
     // Binds and runs one statement for the rows.
     void Send(const Assigned& assigned, std::span<const std::vector<Variant>> rows);
 
@@ -55,7 +60,8 @@ private:
     std::optional<std::size_t> identityColumn_;
     bool identityInsertOn_ = false;
     bool identityGiven_ = false;  // a row gave the identity column its value
-    std::map<std::pair<Assigned, std::size_t>, StatementHandle> statements_;
+    std::map<std::pair<Assigned, std::size_t>, Prepared> statements_;
+    Assigned assigned_;  // the columns of the row being inserted
     Assigned pendingAssigned_;
     std::vector<std::vector<Variant>> pending_;  // rows [0, pendingCount_) are held back
     std::size_t pendingCount_ = 0;

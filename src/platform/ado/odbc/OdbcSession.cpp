@@ -230,6 +230,9 @@ void OdbcSession::CommitTransaction() {
     // open for the caller to roll back.
     if (inTransaction_)
         for (OdbcInserter* inserter : inserters_) inserter->Flush();
+    // A driver may report a commit on a connection it knows is down as done: the transaction died
+    // with the connection, and its rows are not in the target.
+    if (inTransaction_ && ConnectionDead()) ThrowConnectionLost(nullptr);
     EndTransaction(SQL_COMMIT);
 }
 

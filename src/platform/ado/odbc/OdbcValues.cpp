@@ -1,5 +1,6 @@
 #include "platform/ado/odbc/OdbcValues.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -148,7 +149,7 @@ Variant ReadValue(const StatementHandle& stmt, SQLUSMALLINT column, int adoType)
 }
 
 void BindValue(const StatementHandle& stmt, SQLUSMALLINT number, const ColumnInfo& column, const Variant& value,
-               ParameterBuffer& buffer) {
+               ParameterBuffer& buffer, ParameterBinding& bound) {
     const TypeTraits& traits = TraitsOf(column.type);
     SQLSMALLINT sqlType = traits.sqlType;
     SQLULEN columnSize = 0;
@@ -233,7 +234,14 @@ void BindValue(const StatementHandle& stmt, SQLUSMALLINT number, const ColumnInf
                       : sqlType == SQL_BINARY || sqlType == SQL_VARBINARY ? SQL_LONGVARBINARY
                                                                           : SQL_LONGVARCHAR;
         }
-        columnSize = static_cast<SQLULEN>(std::max<SQLLEN>(length, 1));
+        // Varying parameters are declared in steps (a power of two up to the limit) rather than at
+        // each value's length, so values of similar lengths share one binding; a declared size
+        // never falls below the value's length, so nothing is cut. Fixed-length ones keep the
+        // value's length, as a larger size would pad it.
+        const bool fixed = sqlType == SQL_CHAR || sqlType == SQL_WCHAR || sqlType == SQL_BINARY;
+        columnSize = length > limit || fixed ? static_cast<SQLULEN>(std::max<SQLLEN>(length, 1))
+                                    : std::min<SQLULEN>(std::bit_ceil(static_cast<SQLULEN>(std::max<SQLLEN>(length, 1))),
+                                                        static_cast<SQLULEN>(limit));
         break;
     }
     case SQL_WLONGVARCHAR:
@@ -245,8 +253,15 @@ void BindValue(const StatementHandle& stmt, SQLUSMALLINT number, const ColumnInf
         break;
     }
 
+    // The texts' buffers are reused from row to row, so their storage, named as the buffer length,
+    // rarely changes; the value's own length travels in the indicator.
+    if (data == buffer.text.data()) length = static_cast<SQLLEN>(buffer.text.capacity());
+    else if (data == buffer.bytes.data()) length = static_cast<SQLLEN>(buffer.bytes.capacity());
+    const ParameterBinding binding{cType, sqlType, columnSize, digits, data, length, &buffer.indicator};
+    if (binding == bound) return;
     CV_ODBC_CALL(stmt, SQLBindParameter, stmt.get(), number, SQL_PARAM_INPUT, cType, sqlType, columnSize, digits, data,
                  length, &buffer.indicator);
+    bound = binding;
 }
 
 }  // namespace cv::ado::odbc

@@ -29,10 +29,25 @@ struct ParameterBuffer {
     SQLLEN indicator = 0;
 };
 
-// Binds a value (already converted to the column's type; Null for SQL NULL) as parameter `number`
-// for a column of `column`'s type.
+// How a parameter of a statement is bound. The driver reads the value from the bound places at
+// each execution, so a statement run again with values of the same kinds in the same buffers
+// needs no new binding: only the buffers' contents change.
+struct ParameterBinding {
+    SQLSMALLINT cType = 0;
+    SQLSMALLINT sqlType = 0;
+    SQLULEN columnSize = 0;
+    SQLSMALLINT digits = 0;
+    SQLPOINTER data = nullptr;
+    SQLLEN bufferLength = 0;
+    SQLLEN* indicator = nullptr;
+    bool operator==(const ParameterBinding&) const = default;
+};
+
+// Puts a value (already converted to the column's type; Null for SQL NULL) into the buffer as
+// parameter `number` for a column of `column`'s type, and binds it unless `bound` already says the
+// parameter is bound that way; `bound` is then updated.
 void BindValue(const StatementHandle& stmt, SQLUSMALLINT number, const ColumnInfo& column, const Variant& value,
-               ParameterBuffer& buffer);
+               ParameterBuffer& buffer, ParameterBinding& bound);
 
 // Date serials and ODBC timestamps, to the millisecond.
 SQL_TIMESTAMP_STRUCT TimestampFromSerial(double serial);
