@@ -92,11 +92,15 @@ bool BuilderWindow::AnyTransferTicked() const {
     return false;
 }
 
-// Each run's reject file lists that run's refused rows only, so it is started afresh (header line
-// only) by every run that transfers; a run that transfers nothing leaves it alone.
-void BuilderWindow::StartAccounts() {
+void BuilderWindow::ForgetAccounts() {
     summary_.Clear();
     rejects_.reset();
+}
+
+// Each run's reject file lists that run's refused rows only, so it is started afresh (header line
+// only) by every run that transfers; a run that transfers nothing leaves it alone. Only a run that
+// holds the target starts it: the file beside the target may belong to the run holding it now.
+void BuilderWindow::StartRejectFile() {
     if (!AnyTransferTicked()) return;
     rejects_.emplace(RejectFilePath());
     rejects_->Start();
@@ -197,8 +201,8 @@ CommandResult BuilderWindow::BuildDatabase() {
     const std::string login = LoginScript();
     BusyPointer busy(setup_.ui);
     std::unique_ptr<ado::Connection> targetHold;
+    ForgetAccounts();
     try {
-        StartAccounts();
         RunContext context = MakeRunContext();
         std::vector<std::string> tickedKeys;
         for (int r = 1; r <= selections_.DataRows(); ++r) {
@@ -217,6 +221,8 @@ CommandResult BuilderWindow::BuildDatabase() {
             ReportTargetInUse(setup_.ui, "Build Database");
             return CommandResult::Failed;
         }
+        StartRejectFile();
+        context.rejects = rejects_ ? &*rejects_ : nullptr;
         buildCatalog_->SetActiveConnection(*buildConnection_);
 
         std::vector<std::string> keys;
@@ -270,12 +276,7 @@ CommandResult BuilderWindow::BuildDatabase() {
 CommandResult BuilderWindow::CopyStandardDbs() {
     RunScope run(*this);
     if (!run.Started()) return CommandResult::Refused;
-    try {
-        StartAccounts();
-    } catch (const ComError& e) {
-        ReportBuildFailure(e);
-        return CommandResult::Failed;
-    }
+    ForgetAccounts();
     RunContext context = MakeRunContext();
     std::vector<std::string> tickedKeys;
     for (int r = 1; r <= selections_.DataRows() && r <= static_cast<int>(kStandardKeys.size()); ++r) {
@@ -292,6 +293,13 @@ CommandResult BuilderWindow::CopyStandardDbs() {
     } catch (const ComError&) {
         // A target that cannot be reached is reported by each transfer run, as before.
     }
+    try {
+        StartRejectFile();
+    } catch (const ComError& e) {
+        ReportBuildFailure(e);
+        return CommandResult::Failed;
+    }
+    context.rejects = rejects_ ? &*rejects_ : nullptr;
     const std::vector<std::string> keys(kStandardKeys.begin(), kStandardKeys.end());
     try {
         for (int r = 1; r <= selections_.DataRows() && r <= static_cast<int>(kStandardKeys.size()); ++r) {

@@ -127,8 +127,10 @@ private:
     void SetDocumentSources(const std::string& login);
     void ReleaseBuildConnection();
     void ReportBuildFailure(const ComError& error);
-    // Before a run: forgets the last summary and starts the reject file when a transfer is ticked.
-    void StartAccounts();
+    // Before a run: forgets the last run's summary and reject file.
+    void ForgetAccounts();
+    // Once the run holds the target: starts the reject file when a transfer is ticked.
+    void StartRejectFile();
     bool AnyTransferTicked() const;
     // True when a stop was asked for; the history then says which databases were not reached.
     bool StopBeforeRow(int row, const std::vector<std::string>& keys);

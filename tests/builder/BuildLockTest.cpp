@@ -3,6 +3,7 @@
 #include "builder/SampleBuild.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "support/FileBytes.h"
 
 namespace cv::builder {
 namespace {
@@ -12,6 +13,9 @@ using test::SqliteReader;
 
 TEST(BuildLock, ARunIsRefusedWhileAnotherHoldsTheTargetAndTheTargetIsLeftAlone) {
     SampleBuild s;
+    // The running build's reject file beside the target belongs to it as much as the target does.
+    const std::string rejects = s.Window().RejectFilePath();
+    testsupport::WriteBytes(rejects, "the other build's refused rows\n");
     ado::Connection otherBuild;
     otherBuild.SetProvider("SQLite");
     otherBuild.Open(s.Target());
@@ -27,6 +31,7 @@ TEST(BuildLock, ARunIsRefusedWhileAnotherHoldsTheTargetAndTheTargetIsLeftAlone) 
     EXPECT_TRUE(s.Window().Selections().Ticked(1, kColCreate));
     EXPECT_FALSE(s.Window().IsRunning());
     EXPECT_FALSE(SqliteReader(s.Target()).HasTable("NEWMAIN"));
+    EXPECT_EQ(testsupport::ReadBytes(rejects), "the other build's refused rows\n");
 
     // The build's own connections (build, transfer, stamps) never lock each other out.
     otherBuild.Close();
