@@ -18,6 +18,7 @@
 #include <string>
 
 #include "support/CliRunner.h"
+#include "support/LoopbackPort.h"
 
 namespace cv::testsupport {
 
@@ -102,17 +103,6 @@ private:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    static int FreeLoopbackPort() {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        return ntohs(address.sin_port);
-    }
 
     static std::string FindBinaries() {
         std::error_code ec;

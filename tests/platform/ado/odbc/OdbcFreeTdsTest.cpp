@@ -34,7 +34,7 @@ private:
 
 TEST(OdbcFreeTds, UnreachableServerFailsFastWithEFailAndNoPassword) {
     const std::string login = "Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=CVDATA;Data Source=127.0.0.1," +
-                              std::to_string(ClosedLocalPort()) + ";Connect Timeout=2";
+                              std::to_string(testsupport::FreeLoopbackPort()) + ";Connect Timeout=2";
     // The default driver setting (by registered name or by library) and an explicit library path.
     for (const char* setting : {static_cast<const char*>(nullptr), "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"}) {
         EnvironmentSetting driver(kDriverVariable, setting);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/LoopbackPort.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,18 +29,6 @@ inline std::string SqliteDriver() {
 
 using TempFolder = cv::testsupport::TempFolder;
 
-// A TCP port on 127.0.0.1 with nothing listening: bound by the system, then released.
-inline int ClosedLocalPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // A loopback listener that takes connections (the system completes them) and never says a word:
 // a server that hangs during login.
