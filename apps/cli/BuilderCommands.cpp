@@ -27,6 +27,7 @@
 #include "platform/ui/SystemClipboard.h"
 
 #include "ProgressLine.h"
+#include "CommandOutcome.h"
 #include "TsvCell.h"
 
 namespace cv::cli {
@@ -76,31 +77,12 @@ struct WindowOptions {
     std::string rejects;
 };
 
-class UsageError : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// "TALDB,scandb" -> the rows to leave ticked; "none" for none. Any other word is a usage error.
-std::vector<bool> RowsOfKeys(const BuilderWindow& window, const std::string& list, const char* option) {
-    std::vector<bool> ticked(static_cast<size_t>(window.Selections().DataRows()) + 1, false);
-    if (EqualsNoCase(TrimSpaces(list), "none")) return ticked;
-    std::stringstream words(list);
-    std::string word;
-    while (std::getline(words, word, ',')) {
-        const std::string key(TrimSpaces(word));
-        const int row = window.Selections().RowOfKey(key);
-        if (row == 0) throw UsageError(std::string(option) + ": '" + key + "' is not a database of the grid");
-        ticked[static_cast<size_t>(row)] = true;
-    }
-    return ticked;
-}
-
 void ApplyOptions(BuilderWindow& window, const WindowOptions& options) {
     if (options.login) window.SetLoginScriptBox(*options.login);
     if (options.scanUpdate) window.PrepareForScanUpdate();
     const auto apply = [&](const std::optional<std::string>& list, int column, const char* option) {
         if (!list) return;
-        const std::vector<bool> ticked = RowsOfKeys(window, *list, option);
+        const std::vector<bool> ticked = RowsOfKeys(window.Selections(), *list, option);
         for (int r = 1; r <= window.Selections().DataRows(); ++r) window.SetTick(r, column, ticked[static_cast<size_t>(r)]);
     };
     apply(options.create, builder::kColCreate, "--create");
@@ -299,17 +281,7 @@ void AddWindowCommand(CLI::App& app, int& exitCode, const char* name, const char
                         "List refused rows in this TSV file (default: <target>.rejects.tsv beside an embedded "
                         "target, cvsqlbuilder.rejects.tsv here for a server)");
     sub->callback([options, command, &exitCode] {
-        try {
-            exitCode = RunWindowCommand(command, *options);
-        } catch (const UsageError& e) {
-            std::cerr << e.what() << "\n";
-            exitCode = kExitUsage;
-        } catch (const ProgramEnded& e) {
-            exitCode = e.ExitCode() == 0 ? 3 : e.ExitCode();
-        } catch (const ComError& e) {
-            std::cerr << "error " << e.Number() << ": " << e.Description() << "\n";
-            exitCode = kExitFailed;
-        }
+        exitCode = RunWithExitStatus([&] { return RunWindowCommand(command, *options); }, kExitFailed);
     });
 }
 

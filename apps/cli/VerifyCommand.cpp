@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutcome.h"
 #include "builder/ProgramWindow.h"
 #include "builder/RegistrySources.h"
 #include "environment/Program.h"
@@ -40,10 +41,6 @@ struct VerifyOptions {
     std::size_t differences = 5;
 };
 
-class UsageError : public std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // The grid keys to verify: those ticked for Transfer once --transfer has been applied.
 std::vector<std::string> KeysToVerify(const builder::BuilderWindow& window, const std::optional<std::string>& list) {
     const builder::SelectionGrid& grid = window.Selections();
@@ -54,16 +51,7 @@ std::vector<std::string> KeysToVerify(const builder::BuilderWindow& window, cons
         }
         return keys;
     }
-    if (EqualsNoCase(TrimSpaces(*list), "none")) return keys;
-    std::vector<bool> ticked(static_cast<size_t>(grid.DataRows()) + 1, false);
-    std::stringstream words(*list);
-    std::string word;
-    while (std::getline(words, word, ',')) {
-        const std::string key(TrimSpaces(word));
-        const int row = grid.RowOfKey(key);
-        if (row == 0) throw UsageError("--transfer: '" + key + "' is not a database of the grid");
-        ticked[static_cast<size_t>(row)] = true;
-    }
+    const std::vector<bool> ticked = RowsOfKeys(grid, *list, "--transfer");
     for (int r = 1; r <= grid.DataRows(); ++r) {
         if (ticked[static_cast<size_t>(r)]) keys.push_back(grid.Key(r));
     }
@@ -153,17 +141,7 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
     sub->add_option("--answer", options->answers, "Answers to question boxes in order (yes,no,ok,cancel,...)");
     sub->add_option("--differences", options->differences, "Differences shown per table (default 5)");
     sub->callback([options, &exitCode] {
-        try {
-            exitCode = RunVerify(*options);
-        } catch (const UsageError& e) {
-            std::cerr << e.what() << "\n";
-            exitCode = kExitUsage;
-        } catch (const ProgramEnded& e) {
-            exitCode = e.ExitCode() == 0 ? 3 : e.ExitCode();
-        } catch (const ComError& e) {
-            std::cerr << "error " << e.Number() << ": " << e.Description() << "\n";
-            exitCode = kExitDiffers;
-        }
+        exitCode = RunWithExitStatus([&] { return RunVerify(*options); }, kExitDiffers);
     });
 }
 
