@@ -27,6 +27,7 @@
 #include "platform/variant/Conversions.h"
 #include "schema/SqlSchema.h"
 #include "transfer/BuildTarget.h"
+#include "transfer/RejectFile.h"
 #include "transfer/TransferDb.h"
 
 namespace {
@@ -290,7 +291,9 @@ int main(int argc, char** argv) {
         if (const char* secret = std::getenv("CV_BENCH_TARGET_PASSWORD")) window.login.password = secret;
         BenchSources sources(source, password);
         BenchProgress progress;
-        cv::RunContext run{ui, sources, window, "ADOACCESS", &progress};
+        // Refused rows are listed in a reject file, as every build from the command line lists them.
+        cv::RejectFile rejects((dir / "rejects.tsv").string());
+        cv::RunContext run{ui, sources, window, "ADOACCESS", &progress, &rejects};
         sources.Open("MAIN");
 
         // Creates the target the login script names and its tables, as a build does before copying.
@@ -308,6 +311,7 @@ int main(int argc, char** argv) {
         auto transfer = [&] {
             window.newmainSeconds = 0;
             const auto runStart = Clock::now();
+            rejects.Start();
             cv::TransferDb(run, "TALDB");
             const double runSeconds = Seconds(runStart);
             window.slot.reset();
@@ -360,9 +364,10 @@ int main(int argc, char** argv) {
             const double copySeconds = Median(copies);
             const double plainSeconds = Median(plains);
             std::printf("transfer run: %.2f s for the whole main database (median)\n", Median(runs));
-            std::printf("copy:   NEWMAIN in %.2f s, %.0f rows/s (median; %s; %ld yields; %ld boxes in all)\n",
-                        copySeconds, static_cast<double>(plainRows) / copySeconds, window.newmainComment.c_str(),
-                        ui.yields, ui.shown);
+            std::printf(
+                "copy:   NEWMAIN in %.2f s, %.0f rows/s (median; %s; %ld yields; %ld boxes and %lld reject lines in all)\n",
+                copySeconds, static_cast<double>(plainRows) / copySeconds, window.newmainComment.c_str(), ui.yields,
+                ui.shown, static_cast<long long>(rejects.Rows()));
             std::printf("plain:  %ld rows in %.2f s, %.0f rows/s (median)\n", plainRows, plainSeconds,
                         static_cast<double>(plainRows) / plainSeconds);
             std::printf("ratios:");

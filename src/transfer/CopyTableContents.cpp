@@ -78,12 +78,14 @@ private:
     void ReportRefusal(const ComError& error, const RefusedRow& row);
     void ListRefusedRow(const ComError& error, const std::string& reason, const RefusedRow& row);
     std::string DwgnoText(const RefusedRow& row) const;
-    std::string ColumnNamedBy(const std::string& description) const;
+    const std::string& ColumnNamedBy(const std::string& description);
+    std::string FindColumnNamedBy(const std::string& description) const;
     void EndOnFault(const ComError& error);
     void ReadFailed(const ComError& error);
     void RefusedAfterSave(const ado::engine::RefusedRow& refused, const WriteBatch::Row* kept, int64_t position);
     void RewriteLostRows();
     void CommitBatch();
+    void FlushRejects();
     void Box(const std::string& text);
     void Pace(bool force);
     bool SameMessage(const std::string& a, const std::string& b);
@@ -110,6 +112,8 @@ private:
     // texts compare them once per row, and folding the case of both each time cost more than the
     // rest of the refusal.
     std::unordered_map<std::string, std::string> upperCase_;
+    // The column each refusal text names, found once per text for the same reason.
+    std::unordered_map<std::string, std::string> columnNamed_;
     CopyCounts counts_;
     Clock::time_point lastYield_ = Clock::now();
     Clock::time_point lastProgress_ = Clock::now();
@@ -289,6 +293,8 @@ bool TableCopy::CopyRow() {
         counts_.fault = error.Description();
         return false;
     }
+    // The batch has just committed (or the engine commits every row itself).
+    if (!batch_->Open()) FlushRejects();
     Pace(false);
     return true;
 }
@@ -386,10 +392,20 @@ void TableCopy::ListRefusedRow(const ComError& error, const std::string& reason,
     }
 }
 
+const std::string& TableCopy::ColumnNamedBy(const std::string& description) {
+    auto found = columnNamed_.find(description);
+    if (found == columnNamed_.end()) {
+        // Texts that carry a value of their own would each be new: the memory stays bounded.
+        if (columnNamed_.size() >= 256) columnNamed_.clear();
+        found = columnNamed_.emplace(description, FindColumnNamedBy(description)).first;
+    }
+    return found->second;
+}
+
 // The destination column a refusal's text names ("... constraint failed: T.COL", "... column
 // 'COL' ..."): the longest column name found in the text as a whole word, compared without
 // regard to case; empty when the text names none.
-std::string TableCopy::ColumnNamedBy(const std::string& description) const {
+std::string TableCopy::FindColumnNamedBy(const std::string& description) const {
     const std::string text = UpperCase(description);
     const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     std::string best;
@@ -475,6 +491,18 @@ void TableCopy::CommitBatch() {
         batch_->Commit();
     } catch (const ComError& error) {
         counts_.copied -= static_cast<int32_t>(batch_->Abandon());
+        if (!counts_.fault) counts_.fault = error.Description();
+    }
+    FlushRejects();
+}
+
+// The reject lines of the rows refused so far reach the file with each commit, so what the target
+// holds and what the list says stay in step.
+void TableCopy::FlushRejects() {
+    if (records_.rejects == nullptr) return;
+    try {
+        records_.rejects->Flush();
+    } catch (const ComError& error) {
         if (!counts_.fault) counts_.fault = error.Description();
     }
 }

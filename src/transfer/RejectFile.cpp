@@ -31,13 +31,21 @@ void RejectFile::Add(const RejectedRow& row) {
     for (const std::string& value : row.values) line += '\t' + value;
     line += '\n';
     out_ << line;
-    Check("written");
+    if (!out_) Fail("written");
     ++rows_;
+}
+
+void RejectFile::Flush() {
+    if (out_.is_open()) Check("written");
 }
 
 void RejectFile::Check(const char* what) {
     out_.flush();
     if (out_) return;
+    Fail(what);
+}
+
+void RejectFile::Fail(const char* what) {
     throw ComError(err::kPathFileAccess,
                    "Path/File access error: the reject file '" + path_ + "' cannot be " + what + " (disk full?)");
 }

@@ -22,7 +22,9 @@ struct RejectedRow {
 
 // The reject file of a run: a header line, then one TSV line per refused row, cells escaped as the
 // exec command writes them. Every write is checked; a file that cannot be written raises
-// ComError 75, since a list of refused rows with rows missing would mislead.
+// ComError 75, since a list of refused rows with rows missing would mislead. Lines are buffered and
+// reach the file at least whenever the copy commits (Flush): a copy refusing a row in five would
+// otherwise pay a system call per refused row.
 class RejectFile {
 public:
     explicit RejectFile(std::string path) : path_(std::move(path)) {}
@@ -31,8 +33,11 @@ public:
 
     // Creates (or empties) the file and writes its header line.
     void Start();
-    // Appends one row and flushes it, so an interrupted run leaves every row it refused.
+    // Appends one row. Raises when the buffer had to be written and could not be.
     void Add(const RejectedRow& row);
+    // Writes out the rows buffered so far; the copy calls it when it commits and when a table
+    // ends, so a run killed outright loses at most the lines of its last, uncommitted batch.
+    void Flush();
 
     int64_t Rows() const { return rows_; }
 
@@ -40,6 +45,7 @@ public:
 
 private:
     void Check(const char* what);
+    [[noreturn]] void Fail(const char* what);
 
     std::string path_;
     std::ofstream out_;

@@ -57,6 +57,8 @@ public:
     std::vector<Row> TakeKeptRows();
 
     std::size_t KeptRows() const { return kept_; }
+    // True while a transaction of the batch is open: false right after a commit.
+    bool Open() const { return open_; }
 
     void OnRefusedRows(RefusalHandler handler) { onRefused_ = std::move(handler); }
 
