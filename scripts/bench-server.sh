@@ -2,8 +2,9 @@
 # Server-path benchmark: the NEWMAIN copy of a CV_BENCH_ROWS-row sample (default 1,000,000) into a
 # private PostgreSQL server through our odbc engine, against psql's \copy of the same rows from a
 # CSV (the server's own bulk path) and against today's row-by-row autocommit inserts
-# (CV_BENCH_ROW_BY_ROW rows, default 20,000). The server lives in a temporary folder, listens on a
-# free loopback port only, and is stopped and removed at the end.
+# (CV_BENCH_ROW_BY_ROW rows, default 20,000), on a server with its default durability. The server
+# lives in a temporary folder, listens on a free loopback port only, and is stopped and removed at
+# the end.
 set -euo pipefail
 BUILD=$1; shift
 ROWS=${CV_BENCH_ROWS:-1000000}
@@ -26,8 +27,14 @@ echo "$PASSWORD" >"$WORK/pg/pw"
 if [ "$(id -u)" -eq 0 ]; then chmod 0711 "$WORK"; chown -R nobody "$WORK/pg"; fi
 as_owner "$PGBIN/initdb" -D "$WORK/pg/data" -U cvSuper --pwfile="$WORK/pg/pw" -A scram-sha-256 -E UTF8 --locale=C --no-sync >/dev/null
 PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+# The server keeps its default durability, as a production server does: every commit waits for its
+# log to reach the disk, which is what makes one statement a row in autocommit slow on a real
+# server. CV_BENCH_PG_FSYNC=off runs it without (fsync, synchronous_commit and full-page writes off).
+DURABILITY=""
+[ "${CV_BENCH_PG_FSYNC:-on}" = off ] && DURABILITY="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+echo "server path: the server's fsync is ${CV_BENCH_PG_FSYNC:-on}" >&2
 as_owner "$PGBIN/pg_ctl" start -s -w -D "$WORK/pg/data" -l "$WORK/pg/server.log" \
-  -o "-c listen_addresses=127.0.0.1 -p $PORT -c unix_socket_directories= -c fsync=off -c synchronous_commit=off -c full_page_writes=off" >/dev/null
+  -o "-c listen_addresses=127.0.0.1 -p $PORT -c unix_socket_directories= $DURABILITY" >/dev/null
 PSQL=(env PGPASSWORD=$PASSWORD "$PGBIN/psql" -X -q -At -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PORT" -U cvSuper)
 "${PSQL[@]}" -d postgres -c "CREATE DATABASE bench"
 

@@ -10,6 +10,11 @@ std::string DialectRules::IdentityInsertSql(const std::string&, bool) const { re
 
 std::string DialectRules::AfterGivenIdentitySql(const std::string&, const std::string&) const { return {}; }
 
+std::string DialectRules::ArrayInsertSql(const std::string&, const std::vector<std::string>&,
+                                         const std::vector<std::string>&) const {
+    return {};
+}
+
 std::unique_ptr<DialectRules> MakeDialectRules(Dialect dialect) {
     switch (dialect) {
     case Dialect::SqlServer:

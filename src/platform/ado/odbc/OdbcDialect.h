@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ado/odbc/OdbcConnectString.h"
 
@@ -45,6 +46,16 @@ public:
     // How many rows one multi-row INSERT may carry, and how many parameters one statement may have.
     virtual std::size_t MaxRowsPerInsert() const { return 500; }
     virtual std::size_t MaxParameters() const { return 999; }
+
+    // Servers that take a whole column of rows as one array parameter: a query giving a column's
+    // type as the server names it without its size (its two ? take the table's name as the server
+    // spells it in text and the column's name), and the INSERT that unpacks one array parameter
+    // per column (CAST(? AS type[]) each) into rows. Empty: rows go in many-row VALUES lists.
+    virtual std::string ColumnTypeSql() const { return {}; }
+    virtual std::string ArrayInsertSql(const std::string& quotedTable, const std::vector<std::string>& quotedColumns,
+                                       const std::vector<std::string>& elementTypes) const;
+    // How many rows one such INSERT carries.
+    virtual std::size_t MaxRowsPerArrayInsert() const { return 1000; }
 
     // A query giving the number of open transactions, asked after a refusal inside one, for
     // servers that may roll a whole transaction back on an error. Empty: a refused statement

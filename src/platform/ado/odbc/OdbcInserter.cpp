@@ -4,6 +4,7 @@
 
 #include "platform/ado/CollectionLookup.h"
 #include "platform/ado/ProviderError.h"
+#include "platform/ado/odbc/OdbcArrayRows.h"
 #include "platform/ado/odbc/OdbcCall.h"
 #include "platform/ado/odbc/OdbcErrors.h"
 #include "platform/ado/odbc/OdbcSession.h"
@@ -37,6 +38,10 @@ std::string IdentityInsertSql(const OdbcSession& session, const std::string& tab
 OdbcInserter::OdbcInserter(std::shared_ptr<OdbcSession> session, std::string table, std::vector<ColumnInfo> columns)
     : session_(std::move(session)), table_(std::move(table)), columns_(std::move(columns)) {
     session_->Register(this);
+    FindIdentityColumn();
+}
+
+void OdbcInserter::FindIdentityColumn() {
     const DialectRules& rules = session_->Rules();
     if (!rules.SwitchesIdentityInsert() && rules.AfterGivenIdentitySql("", "").empty()) return;
     // The server knows the identity column even when the caller's column list does not say so.
@@ -53,6 +58,28 @@ OdbcInserter::OdbcInserter(std::shared_ptr<OdbcSession> session, std::string tab
             if (SameName(name, columns_[i].name)) identity = true;
         if (identity) identityColumn_ = i;
     }
+}
+
+// Asked once, when the first rows are gathered: each column's type as the server names it, empty
+// where the server takes no arrays or the column's type takes none.
+bool OdbcInserter::ArraysFit(const Assigned& assigned) {
+    const std::string sql = session_->Rules().ColumnTypeSql();
+    if (sql.empty()) return false;
+    if (!elementTypes_) {
+        std::vector<std::string> types;
+        for (const ColumnInfo& column : columns_) {
+            const std::vector<std::string> found = session_->QueryTexts(sql, {session_->QuoteIdentifier(table_), column.name});
+            types.push_back(!found.empty() && ArrayRows::TakesArrays(found.front()) ? found.front() : std::string());
+        }
+        elementTypes_ = std::move(types);
+    }
+    bool any = false;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (!assigned[i]) continue;
+        if ((*elementTypes_)[i].empty()) return false;
+        any = true;
+    }
+    return any;
 }
 
 OdbcInserter::~OdbcInserter() {
@@ -92,41 +119,104 @@ void OdbcInserter::Insert(const std::vector<Variant>& values) {
     if (identityColumn_) {
         const bool given = assigned[*identityColumn_];
         identityGiven_ = identityGiven_ || given;
-        if (session_->Rules().SwitchesIdentityInsert() && given != identityInsertOn_) SetIdentityInsert(given);
+        if (session_->Rules().SwitchesIdentityInsert() && given != identityInsertOn_) {
+            Settle();
+            SetIdentityInsert(given);
+        }
     }
 
     if (!session_->Batching() || RowsPerStatement(assigned) < 2) {
+        Settle();
         Send(assigned, std::span(&values, 1));
         ++taken_;
         return;
     }
-    if (pendingCount_ == 0) pendingAssigned_ = assigned;
+    if (pendingCount_ == 0) {
+        pendingAssigned_ = assigned;
+        pendingInArrays_ = ArraysFit(assigned);
+        if (pendingInArrays_) arrays_.Start(static_cast<std::size_t>(std::count(assigned.begin(), assigned.end(), true)));
+    }
+    if (pendingInArrays_ && !arrays_.Add(values, assigned)) {
+        // A value with no array form: the rows held go first, then this one alone.
+        Flush();
+        Send(assigned, std::span(&values, 1));
+        ++taken_;
+        return;
+    }
     // The rows' storage is kept from statement to statement: assigning into it reuses the texts'
-    // buffers instead of allocating for every value.
+    // buffers instead of allocating for every value. They are kept for sending again one by one
+    // should the server refuse their statement.
     if (pendingCount_ == pending_.size()) pending_.emplace_back();
     if (pendingCount_ == 0) pendingFirst_ = taken_;
     pending_[pendingCount_++] = values;
     ++taken_;
-    if (pendingCount_ >= RowsPerStatement(pendingAssigned_)) Flush();
+    const std::size_t full =
+        pendingInArrays_ ? session_->Rules().MaxRowsPerArrayInsert() : RowsPerStatement(pendingAssigned_);
+    if (pendingCount_ >= full) Launch();
 }
 
 void OdbcInserter::Flush() {
+    Launch();
+    Settle();
+}
+
+void OdbcInserter::Launch() {
+    Settle();
     if (pendingCount_ == 0) return;
-    const std::span<std::vector<Variant>> rows(pending_.data(), pendingCount_);
-    const int64_t first = pendingFirst_;
-    pendingCount_ = 0;
+    std::swap(pending_, inFlightRows_);
+    inFlightCount_ = std::exchange(pendingCount_, 0);
+    inFlightFirst_ = pendingFirst_;
+    inFlightAssigned_ = pendingAssigned_;
+    inFlightInArrays_ = pendingInArrays_;
+    if (inFlightInArrays_) std::swap(arrays_, inFlightArrays_);
+    // Prepared here, so the thread only binds and runs: the statement log and the connection's
+    // other statements are never touched from two threads.
+    const std::span<const std::vector<Variant>> rows(inFlightRows_.data(), inFlightCount_);
+    Prepared* statement = nullptr;
     try {
-        Send(pendingAssigned_, rows);
+        statement = &Statement(inFlightAssigned_, inFlightInArrays_ ? kArrayRows : inFlightCount_);
+    } catch (const ComError& error) {
+        if (IsTargetFault(error)) throw;
+        SendRowByRow(inFlightAssigned_, rows, inFlightFirst_);
+        return;
+    }
+    Prepared& prepared = *statement;
+    if (inFlightInArrays_) {
+        const std::span<const std::string> literals = inFlightArrays_.Literals();
+        inFlight_ = std::async(std::launch::async, [this, &prepared, literals] { ExecuteArrays(prepared, literals); });
+        return;
+    }
+    inFlight_ = std::async(std::launch::async, [this, &prepared, rows] { Execute(prepared, inFlightAssigned_, rows); });
+}
+
+void OdbcInserter::Settle() {
+    if (!inFlight_.valid()) return;
+    try {
+        inFlight_.get();
         return;
     } catch (const ComError& error) {
         if (IsTargetFault(error)) throw;
         if (session_->ConnectionDead()) ThrowConnectionLost(&error);
     }
-    // The statement undid itself: each row is sent again alone, and only those refused again are
-    // handed over.
+    // The statement undid itself: each row is sent again alone.
+    SendRowByRow(inFlightAssigned_, std::span(inFlightRows_.data(), inFlightCount_), inFlightFirst_);
+}
+
+void OdbcInserter::Discard() {
+    pendingCount_ = 0;
+    if (!inFlight_.valid()) return;
+    try {
+        inFlight_.get();
+    } catch (...) {
+        // The transaction is being rolled back; what this statement did goes with it.
+    }
+}
+
+// Only the rows refused again are handed over, each with its own error and place.
+void OdbcInserter::SendRowByRow(const Assigned& assigned, std::span<const std::vector<Variant>> rows, int64_t first) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         try {
-            Send(pendingAssigned_, std::span(&rows[i], 1));
+            Send(assigned, std::span(&rows[i], 1));
         } catch (const ComError& error) {
             if (IsTargetFault(error)) throw;
             if (session_->ConnectionDead()) ThrowConnectionLost(&error);
@@ -150,7 +240,7 @@ OdbcInserter::Prepared& OdbcInserter::Statement(const Assigned& assigned, std::s
     auto found = statements_.find(key);
     if (found == statements_.end()) {
         StatementHandle stmt = session_->NewStatement();
-        std::string sql = InsertSql(*session_, table_, columns_, assigned, rows);
+        std::string sql = rows == kArrayRows ? ArrayInsertSql(assigned) : InsertSql(*session_, table_, columns_, assigned, rows);
         // Once per prepared text: the values travel as parameters and never reach the log.
         session_->LogStatement(sql);
         CV_ODBC_CALL(stmt, SQLPrepare, stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
@@ -159,9 +249,37 @@ OdbcInserter::Prepared& OdbcInserter::Statement(const Assigned& assigned, std::s
     return found->second;
 }
 
+std::string OdbcInserter::ArrayInsertSql(const Assigned& assigned) const {
+    std::vector<std::string> names, types;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (!assigned[i]) continue;
+        names.push_back(session_->QuoteIdentifier(columns_[i].name));
+        types.push_back((*elementTypes_)[i]);
+    }
+    return session_->Rules().ArrayInsertSql(session_->QuoteIdentifier(table_), names, types);
+}
+
+void OdbcInserter::ExecuteArrays(Prepared& prepared, std::span<const std::string> literals) {
+    const StatementHandle& stmt = prepared.stmt;
+    arrayLengths_.resize(literals.size());
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+        arrayLengths_[i] = static_cast<SQLLEN>(literals[i].size());
+        auto* data = const_cast<char*>(literals[i].data());
+        CV_ODBC_CALL(stmt, SQLBindParameter, stmt.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                     SQL_LONGVARCHAR, static_cast<SQLULEN>(std::max<SQLLEN>(arrayLengths_[i], 1)), 0, data,
+                     arrayLengths_[i], &arrayLengths_[i]);
+    }
+    CV_ODBC_CALL(stmt, SQLExecute, stmt.get());
+    while (CV_ODBC_CALL(stmt, SQLMoreResults, stmt.get())) {
+    }
+}
+
 void OdbcInserter::Send(const Assigned& assigned, std::span<const std::vector<Variant>> rows) {
+    Execute(Statement(assigned, rows.size()), assigned, rows);
+}
+
+void OdbcInserter::Execute(Prepared& prepared, const Assigned& assigned, std::span<const std::vector<Variant>> rows) {
     const std::size_t count = rows.size();
-    Prepared& prepared = Statement(assigned, count);
     const StatementHandle& stmt = prepared.stmt;
     // The buffers stay put until SQLExecute has read them; they are kept for the next statement.
     // Should they move (more of them needed), the places they are bound at change, and every

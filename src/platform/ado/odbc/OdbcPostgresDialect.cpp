@@ -191,6 +191,27 @@ std::string PostgresDialect::IdentityColumnsSql() const {
            "AND NOT attisdropped AND attidentity <> ''";
 }
 
+std::string PostgresDialect::ColumnTypeSql() const {
+    // Without its size (varchar(50) reads as character varying): a cast to a sized array type
+    // would cut long texts silently, where the insert into the column refuses them.
+    return "SELECT format_type(atttypid, NULL) FROM pg_attribute WHERE attrelid = CAST(? AS regclass) "
+           "AND attname = ? AND attnum > 0 AND NOT attisdropped";
+}
+
+std::string PostgresDialect::ArrayInsertSql(const std::string& quotedTable, const std::vector<std::string>& quotedColumns,
+                                            const std::vector<std::string>& elementTypes) const {
+    std::string names, arrays;
+    for (std::size_t i = 0; i < quotedColumns.size(); ++i) {
+        if (i > 0) {
+            names += ", ";
+            arrays += ", ";
+        }
+        names += quotedColumns[i];
+        arrays += "CAST(? AS " + elementTypes[i] + "[])";
+    }
+    return "INSERT INTO " + quotedTable + " (" + names + ") SELECT * FROM unnest(" + arrays + ")";
+}
+
 std::string PostgresDialect::TryLockSql() const {
     // A lock of the session within this database, released when the connection ends; the key is
     // a constant of this program.

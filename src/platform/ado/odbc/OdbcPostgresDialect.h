@@ -15,6 +15,11 @@ public:
     std::string AfterGivenIdentitySql(const std::string& quotedTable, const std::string& quotedColumn) const override;
     std::string IdentityColumnsSql() const override;
     std::string TryLockSql() const override;
+    // Rows go as one array per column (INSERT ... SELECT * FROM unnest(...)): the server then
+    // parses a parameter per column rather than per value.
+    std::string ColumnTypeSql() const override;
+    std::string ArrayInsertSql(const std::string& quotedTable, const std::vector<std::string>& quotedColumns,
+                               const std::vector<std::string>& elementTypes) const override;
     // The driver loses its connection on statements of many thousand parameters (seen with 18,000),
     // and a few hundred rows a statement already leave the round trips a small share of the time.
     std::size_t MaxRowsPerInsert() const override { return 1000; }

@@ -135,6 +135,9 @@ std::shared_ptr<OdbcSession> OdbcSession::Connect(const OdbcTarget& target, std:
 OdbcSession::~OdbcSession() = default;
 
 StatementHandle OdbcSession::NewStatement() {
+    // An insert statement still in flight on another thread finishes first: statements of this
+    // connection run one after the other, in the order they were asked for.
+    for (OdbcInserter* inserter : inserters_) inserter->Settle();
     StatementHandle stmt(AllocateUnder(SQL_HANDLE_STMT, dbc_));
     // A server that stops answering fails the statement (HYT00) instead of holding the copy; a
     // driver without the setting says so with a warning, which is ignored.

@@ -2,6 +2,7 @@
 // PostgreSQL ODBC driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -141,6 +142,70 @@ TEST_F(OdbcPostgres, BatchedRowsAreSavedAndRefusedRowsComeBackOneByOne) {
     session->RollbackTransaction();
     inserter->Insert(row(9001, "d"));
     EXPECT_EQ(server->Psql(database, "SELECT string_agg(\"V\", ',') FROM \"T\" WHERE \"K\" > 8000"), "d");
+}
+
+// Rows sent many at a time go as one array per column; they store exactly what the same rows
+// store sent one at a time: texts with the characters an array literal treats specially, numbers
+// in full (a Single as the driver writes it, also into a double column), Currency, dates to the
+// millisecond, Yes/No. A text too long for its column is refused, never cut; binary data keeps
+// the VALUES form.
+TEST_F(OdbcPostgres, RowsSentAsArraysStoreWhatSingleRowsStore) {
+    session->Execute("CREATE TABLE [V] ([B] Int NOT NULL, [T] VARCHAR(12) NULL, [M] TEXT NULL, [D] FLOAT NULL, "
+                     "[R] REAL NULL, [RD] FLOAT NULL, [C] MONEY NULL, [W] DATETIME NULL, [Y] BIT NULL, "
+                     "[S] SMALLINT NULL)",
+                     nullptr);
+    std::vector<std::string> log;
+    session->SetStatementLog([&](const std::string& sql) { log.push_back(sql); });
+    auto inserter = session->PrepareInsert("V", session->Catalog().Columns("V"));
+    const Variant null = Variant::Null();
+    const std::vector<std::vector<Variant>> rows = {
+        {Variant("a\"b\\c"), Variant("{x,y} NULL"), Variant(0.1 + 0.2), Variant(0.1f), Variant(0.1f),
+         Variant(Currency{-9223372036854775807LL}), Variant(Date{-657434.0}), Variant(true), Variant(int16_t{-32768})},
+        {Variant(""), Variant("NULL"), Variant(5e-324), Variant(3.4028235e38f), Variant(1.0000001f),
+         Variant(Currency{12345}), Variant(Date{2958465.999988426}), Variant(false), Variant(int16_t{7})},
+        {Variant(" lead, trail "), Variant("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), Variant(-0.0), Variant(-2.5f),
+         Variant(123.456f), Variant(Currency{0}), Variant(Date{38048.123456789}), null, null},
+        {null, null, null, null, null, null, null, null, null},
+    };
+    for (int batch : {0, 1}) {
+        if (batch == 1) ASSERT_TRUE(session->BeginTransaction());
+        for (std::vector<Variant> row : rows) {
+            row.insert(row.begin(), Variant(int32_t{batch}));
+            inserter->Insert(row);
+        }
+        if (batch == 1) {
+            inserter->Insert({Variant(int32_t{1}), Variant("thirteen chr.")});  // refused, alone
+            session->CommitTransaction();
+        }
+    }
+    std::vector<engine::RefusedRow> refused = session->TakeRefusedRows();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].values[1], Variant("thirteen chr."));
+    EXPECT_EQ(refused[0].sequence, 8);
+    EXPECT_NE(std::find_if(log.begin(), log.end(), [](const std::string& sql) { return sql.find("unnest(") != std::string::npos; }),
+              log.end());
+
+    const std::string columns = R"("T", "M", "D", "R", "RD", "C", "W", "Y", "S")";
+    auto only = [&](int in, int notIn) {
+        return server->Psql(database, "SELECT count(*) FROM (SELECT " + columns + " FROM \"V\" WHERE \"B\" = " +
+                                          std::to_string(in) + " EXCEPT ALL SELECT " + columns +
+                                          " FROM \"V\" WHERE \"B\" = " + std::to_string(notIn) + ") d");
+    };
+    EXPECT_EQ(server->Psql(database, "SELECT string_agg(\"B\" || ':' || n, ' ' ORDER BY \"B\") FROM "
+                                     "(SELECT \"B\", count(*) n FROM \"V\" GROUP BY \"B\") g"),
+              "0:4 1:4");
+    EXPECT_EQ(only(0, 1), "0");
+    EXPECT_EQ(only(1, 0), "0");
+    EXPECT_EQ(server->Psql(database, "SELECT \"T\" || '|' || \"M\" FROM \"V\" WHERE \"B\" = 1 AND \"S\" = 7"), "|NULL");
+
+    // Binary data has no array form: such rows go in VALUES lists and arrive all the same.
+    session->Execute("CREATE TABLE [I] ([K] Int NOT NULL, [P] IMAGE NULL)", nullptr);
+    auto images = session->PrepareInsert("I", session->Catalog().Columns("I"));
+    ASSERT_TRUE(session->BeginTransaction());
+    for (int key = 0; key < 300; ++key) images->Insert({Variant(int32_t{key}), Variant(Bytes{0x00, 0x7B, 0x5C, 0xFF})});
+    session->CommitTransaction();
+    EXPECT_EQ(server->Psql(database, "SELECT count(*) || ' ' || count(DISTINCT \"P\") || ' ' || min(encode(\"P\", 'hex')) FROM \"I\""),
+              "300 1 007b5cff");
 }
 
 TEST_F(OdbcPostgres, TargetLockIsHeldByOneSessionUntilItCloses) {
