@@ -191,15 +191,28 @@ void OdbcInserter::Launch() {
 
 void OdbcInserter::Settle() {
     if (!inFlight_.valid()) return;
+    const std::span<std::vector<Variant>> rows(inFlightRows_.data(), inFlightCount_);
     try {
         inFlight_.get();
+        ReleaseLargeTexts(rows);
         return;
     } catch (const ComError& error) {
         if (IsTargetFault(error)) throw;
         if (session_->ConnectionDead()) ThrowConnectionLost(&error);
     }
     // The statement undid itself: each row is sent again alone.
-    SendRowByRow(inFlightAssigned_, std::span(inFlightRows_.data(), inFlightCount_), inFlightFirst_);
+    SendRowByRow(inFlightAssigned_, rows, inFlightFirst_);
+    ReleaseLargeTexts(rows);
+}
+
+// The rows' storage is reused from statement to statement, and a text keeps the room of the
+// longest value its place ever held: a few long memos scattered through a large table would leave
+// every place holding their size. Such room is given back once the statement is done.
+void OdbcInserter::ReleaseLargeTexts(std::span<std::vector<Variant>> rows) {
+    for (std::vector<Variant>& row : rows)
+        for (Variant& value : row)
+            if (value.type() == Variant::Type::String && value.Get<std::string>().capacity() > kKeptTextRoom)
+                value = Variant();
 }
 
 void OdbcInserter::Discard() {
@@ -304,6 +317,12 @@ void OdbcInserter::Execute(Prepared& prepared, const Assigned& assigned, std::sp
     CV_ODBC_CALL(stmt, SQLExecute, stmt.get());
     // Drain any further results (row counts, messages) so the connection is free again.
     while (CV_ODBC_CALL(stmt, SQLMoreResults, stmt.get())) {
+    }
+    // As for the rows held back: a buffer that took a long value gives its room back (and is bound
+    // again at its new place next time).
+    for (std::size_t i = 0; i < columns_.size() * count; ++i) {
+        if (buffers[i].text.capacity() > kKeptTextRoom) std::string().swap(buffers[i].text);
+        if (buffers[i].bytes.capacity() > kKeptTextRoom) Bytes().swap(buffers[i].bytes);
     }
 }
 
