@@ -77,6 +77,7 @@ private:
     RefusedRow TakeRefusedRow();
     void ReportRefusal(const ComError& error, const RefusedRow& row);
     void ListRefusedRow(const ComError& error, const std::string& reason, const RefusedRow& row);
+    static void AppendListedValue(std::string& cell, const Variant& value);
     std::string DwgnoText(const RefusedRow& row) const;
     const std::string& ColumnNamedBy(const std::string& description);
     std::string FindColumnNamedBy(const std::string& description) const;
@@ -114,6 +115,7 @@ private:
     std::unordered_map<std::string, std::string> upperCase_;
     // The column each refusal text names, found once per text for the same reason.
     std::unordered_map<std::string, std::string> columnNamed_;
+    RejectedRow rejected_;  // the reject line being written, its storage kept
     CopyCounts counts_;
     Clock::time_point lastYield_ = Clock::now();
     Clock::time_point lastProgress_ = Clock::now();
@@ -368,27 +370,36 @@ void TableCopy::ReportRefusal(const ComError& error, const RefusedRow& row) {
 
 void TableCopy::ListRefusedRow(const ComError& error, const std::string& reason, const RefusedRow& row) {
     if (records_.rejects == nullptr) return;
-    RejectedRow line;
+    // One line's storage is kept for the whole table, its cells refilled for each refused row.
+    RejectedRow& line = rejected_;
     line.database = records_.database;
     line.sourceTable = sourceTable_;
     line.sqlTable = table_;
     line.position = row.position;
-    line.key = keyPlan_ < row.values.size() ? TsvValue(row.values[keyPlan_]) : std::string("\\N");
+    line.key.clear();
+    if (keyPlan_ < row.values.size()) AppendListedValue(line.key, row.values[keyPlan_]);
+    else line.key = "\\N";
     line.column = ColumnNamedBy(error.Description());
     line.reason = reason;
-    line.values.reserve(row.values.size());
-    for (const Variant& value : row.values) {
-        try {
-            line.values.push_back(TsvValue(value));
-        } catch (const ComError&) {
-            line.values.emplace_back("?");
-        }
+    line.values.resize(row.values.size());
+    for (std::size_t i = 0; i < row.values.size(); ++i) {
+        line.values[i].clear();
+        AppendListedValue(line.values[i], row.values[i]);
     }
     try {
         records_.rejects->Add(line);
     } catch (const ComError& error2) {
         // A reject file that cannot be written would hide refused rows: the copy ends.
         counts_.fault = error2.Description();
+    }
+}
+
+// A value as its reject file cell; "?" for one that has no text.
+void TableCopy::AppendListedValue(std::string& cell, const Variant& value) {
+    try {
+        AppendTsvValue(cell, value);
+    } catch (const ComError&) {
+        cell = "?";
     }
 }
 

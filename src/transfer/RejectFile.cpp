@@ -24,13 +24,30 @@ void RejectFile::Start() {
 
 void RejectFile::Add(const RejectedRow& row) {
     if (!out_.is_open()) Start();
-    std::string line = TsvCell(row.database) + '\t' + TsvCell(row.sourceTable) + '\t' + TsvCell(row.sqlTable) + '\t' +
-                       std::to_string(row.position) + '\t' + row.key + '\t' + TsvCell(row.column) + '\t' +
-                       TsvCell(row.reason);
+    // Written into one line kept from row to row: a large copy lists refused rows by the
+    // hundred thousand.
+    std::string& line = line_;
+    line.clear();
+    AppendTsvCell(line, row.database);
+    line += '\t';
+    AppendTsvCell(line, row.sourceTable);
+    line += '\t';
+    AppendTsvCell(line, row.sqlTable);
+    line += '\t';
+    line += std::to_string(row.position);
+    line += '\t';
+    line += row.key;
+    line += '\t';
+    AppendTsvCell(line, row.column);
+    line += '\t';
+    AppendTsvCell(line, row.reason);
     // The values are cells already; they close the line, one cell each.
-    for (const std::string& value : row.values) line += '\t' + value;
+    for (const std::string& value : row.values) {
+        line += '\t';
+        line += value;
+    }
     line += '\n';
-    out_ << line;
+    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
     if (!out_) Fail("written");
     ++rows_;
 }

@@ -49,6 +49,7 @@ private:
 
     std::string path_;
     std::ofstream out_;
+    std::string line_;
     int64_t rows_ = 0;
 };
 
