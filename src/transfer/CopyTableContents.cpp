@@ -46,9 +46,6 @@ struct FieldPlan {
     const Variant* defaultGiven = nullptr;
     Variant defaultTaken;
     bool defaultAssigned = false;
-    // For the current row: the source field still holds the value as read (it was not handed
-    // over to the destination), for the reject file.
-    bool sourceKept = true;
 };
 
 // A refused row as the refusal path needs it: its place in the source and its values as they were
@@ -246,15 +243,11 @@ bool TableCopy::CopyRow() {
             ado::Field& sourceField = sourceFields.Item(plan.source);
             ado::Field& destination = *plan.destination;
             const Variant& value = CopyValueRef(sourceField.Value(), plan.type, plan.typeDefault);
-            plan.sourceKept = true;
             if (&value == &sourceField.Value()) {
-                // The source value is not needed after this row: the destination takes it over. A
-                // value the destination refuses goes back to the source field, to be listed.
-                Variant taken = sourceField.TakeValue();
-                if (AssignField(destination, std::move(taken), plan.failureDefault))
-                    plan.sourceKept = false;
-                else
-                    sourceField.Load(std::move(taken));
+                // Copied rather than taken over: the destination field writes it into the buffer
+                // its last value left, and the source field reads the next row into its own, so a
+                // text passes without allocating. The source keeps the value for the reject file.
+                AssignField(destination, value, plan.failureDefault);
             } else if (&value == plan.defaultGiven) {
                 if (plan.defaultAssigned) destination.TrySetValue(plan.defaultTaken);
             } else {
@@ -280,12 +273,13 @@ bool TableCopy::CopyRow() {
         return !counts_.fault;
     }
     ++counts_.copied;
-    // The saved values are kept until their transaction commits, taken from the row just saved
-    // (Empty for a field left unassigned).
+    // The saved values are kept until their transaction commits, copied from the row just saved
+    // (Empty for a field left unassigned) into storage the batch hands back from rows it let go.
     row_.resize(plans_.size());
     for (std::size_t i = 0; i < plans_.size(); ++i) {
         ado::Field* field = plans_[i].destination;
-        row_[i] = field && field->Assigned() ? field->TakeValue() : Variant();
+        if (field && field->Assigned()) row_[i] = field->Value();
+        else row_[i] = Variant();
     }
     try {
         batch_->RowSaved(row_, position_);
@@ -310,18 +304,12 @@ void TableCopy::Refused(const ComError& error) {
     Pace(false);
 }
 
-// The row's values as the source held them: where the destination took a value over, from the
-// destination field, otherwise from the source field.
+// The row's values as the source holds them.
 RefusedRow TableCopy::TakeRefusedRow() {
     RefusedRow row;
     row.position = position_;
     row.values.reserve(plans_.size());
-    for (const FieldPlan& plan : plans_) {
-        if (plan.destination != nullptr && !plan.sourceKept)
-            row.values.push_back(plan.destination->Value());
-        else
-            row.values.push_back(source_.Fields().Item(plan.source).Value());
-    }
+    for (const FieldPlan& plan : plans_) row.values.push_back(source_.Fields().Item(plan.source).Value());
     // The box names the row by the DWGNO value the destination row was given.
     if (dwgno_ != nullptr) row.dwgno = dwgno_->Value();
     return row;

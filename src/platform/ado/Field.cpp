@@ -14,6 +14,7 @@ void Field::SetValue(const Variant& value) {
     }
     value_ = std::move(converted);
     assigned_ = true;
+    blank_ = false;
 }
 
 Refusal Field::TrySetValue(const Variant& value) {

@@ -21,7 +21,9 @@ public:
     int32_t Attributes() const { return info_.attributes; }
     const ColumnInfo& Info() const { return info_; }
 
-    const Variant& Value() const { return value_; }
+    // Null for a field of a new row that was given nothing (its storage may still hold the last
+    // row's value, kept for its buffers).
+    const Variant& Value() const { return blank_ ? NullValue() : value_; }
 
     // Field assignment: converts the value to the field's type as ADO does, raising 0x80040E21 when
     // it does not convert or fit and 0x80040E2F when it breaks a column rule. A refused value
@@ -42,6 +44,21 @@ public:
         value_ = std::move(value);
         assigned_ = assigned;
         identityRefused_ = false;
+        blank_ = false;
+    }
+    // The value to read the current row's value into, in place (see engine::Cursor::ReadInto).
+    Variant& ValueToLoad() {
+        assigned_ = false;
+        identityRefused_ = false;
+        blank_ = false;
+        return value_;
+    }
+    // Starts a new row: the field reads Null and is unassigned, and keeps its storage, so a value
+    // given next is written into the buffer the last one left.
+    void ClearForNewRow() {
+        assigned_ = false;
+        identityRefused_ = false;
+        blank_ = true;
     }
     bool Assigned() const { return assigned_; }
     // An autoincrement field given a number it cannot hold and no number since: the row is refused
@@ -60,14 +77,23 @@ public:
     // row loads): for a caller done with the row, who keeps its values without copying them.
     Variant TakeValue() {
         assigned_ = false;
+        blank_ = false;
         return std::move(value_);
     }
     void SetInfo(ColumnInfo info) { info_ = std::move(info); }
 
 private:
+    static const Variant& NullValue() {
+        static const Variant null = Variant::Null();
+        return null;
+    }
     Refusal Remember(Refusal refusal) {
-        if (refusal == Refusal::None) assigned_ = true;
-        else if (info_.autoIncrement) identityRefused_ = true;
+        if (refusal == Refusal::None) {
+            assigned_ = true;
+            blank_ = false;
+        } else if (info_.autoIncrement) {
+            identityRefused_ = true;
+        }
         return refusal;
     }
 
@@ -75,6 +101,7 @@ private:
     Variant value_;
     bool assigned_ = false;
     bool identityRefused_ = false;
+    bool blank_ = false;  // a new row's field given nothing yet: reads as Null
 };
 
 }  // namespace cv::ado

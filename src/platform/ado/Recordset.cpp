@@ -77,7 +77,8 @@ void Recordset::LoadCurrentRow() {
     size_t i = 0;
     for (auto& field : fields_) {
         if (i < columns.size() && field.Type() != columns[i].type) field.SetInfo(columns[i]);
-        field.Load(eof_ ? Variant() : cursor_->Value(i));
+        if (eof_) field.Load(Variant());
+        else cursor_->ReadInto(i, field.ValueToLoad());
         ++i;
     }
 }
@@ -136,7 +137,7 @@ void Recordset::AddNew() {
             Fail();
         }
     }
-    for (auto& field : fields_) field.Load(Variant::Null(), false);
+    for (auto& field : fields_) field.ClearForNewRow();
     adding_ = true;
 }
 

@@ -59,6 +59,16 @@ public:
         return std::get<T>(value_);
     }
 
+    // The text this value holds, emptied but keeping its buffer, to be written in place (the
+    // value becomes an empty String first when it holds another kind): a text column read row
+    // after row into the same value then allocates only for a value longer than any before it.
+    std::string& TextToFill() {
+        if (type() != Type::String) value_ = std::string();
+        std::string& text = std::get<std::string>(value_);
+        text.clear();
+        return text;
+    }
+
     // Conversions as the original's CBool, CByte, CInt, CLng, CSng, CDbl, CCur, CDate, CStr.
     // Null raises 94 ("Invalid use of Null") except where noted; Empty converts to 0, False or "".
     bool CBool() const;

@@ -23,6 +23,10 @@ public:
     // The value of a column of the current row, converted to the Variant of the column's ADO type
     // (Null for SQL NULL).
     virtual Variant Value(std::size_t index) const = 0;
+
+    // The same value written over `into` (the caller's value of the previous row), which an
+    // engine may fill in place so that a text keeps its buffer from row to row.
+    virtual void ReadInto(std::size_t index, Variant& into) const { into = Value(index); }
 };
 
 }  // namespace cv::ado::engine

@@ -40,4 +40,11 @@ Variant MdbCursor::Value(std::size_t index) const {
     return values_[index];
 }
 
+void MdbCursor::ReadInto(std::size_t index, Variant& into) const {
+    if (index >= values_.size())
+        throw ProviderFailure(err::kFail, "Either BOF or EOF is True, or the current record has been deleted.");
+    // A copy into the caller's value keeps its text buffer.
+    into = values_[index];
+}
+
 }  // namespace cv::ado::mdb

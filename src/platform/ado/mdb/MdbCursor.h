@@ -21,6 +21,7 @@ public:
     const std::vector<ColumnInfo>& Columns() const override { return columns_; }
     bool Fetch() override;
     Variant Value(std::size_t index) const override;
+    void ReadInto(std::size_t index, Variant& into) const override;
 
     // Limits reading to the columns marked true (one flag per column); the others read as Empty.
     // A query that looks at a few columns then skips decoding the rest, long values above all.

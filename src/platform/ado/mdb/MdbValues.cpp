@@ -155,16 +155,6 @@ std::string GuidText(const unsigned char* p) {
     return text;
 }
 
-// The string out holds, emptied but keeping its buffer (out becomes an empty String first when it
-// holds another type), so a text column refilled row after row need not allocate. Variant offers
-// its alternatives read-only; out is the caller's own, so writing through it is sound.
-std::string& StringToFill(Variant& out) {
-    if (out.type() != Variant::Type::String) out = Variant(std::string());
-    auto& text = const_cast<std::string&>(out.Get<std::string>());
-    text.clear();
-    return text;
-}
-
 template <class T>
 T Raw(const unsigned char* p) {
     T value;
@@ -250,10 +240,10 @@ void ReadFieldValue(MdbHandle* mdb, const MdbColumn& column, const MdbField& fie
         case MDB_TEXT:
             // Decoded straight into the string the value already holds, which keeps its buffer
             // from the row before.
-            DecodeTextInto(mdb, std::string_view(reinterpret_cast<const char*>(p), size), StringToFill(out));
+            DecodeTextInto(mdb, std::string_view(reinterpret_cast<const char*>(p), size), out.TextToFill());
             return;
         case MDB_MEMO:
-            DecodeTextInto(mdb, ReadLongValue(mdb, p, size, shown), StringToFill(out));
+            DecodeTextInto(mdb, ReadLongValue(mdb, p, size, shown), out.TextToFill());
             return;
         case MDB_OLE: {
             std::string bytes = ReadLongValue(mdb, p, size, shown);

@@ -239,4 +239,17 @@ Variant SqliteCursor::Value(std::size_t index) const {
     return ReadValue(stmt_.get(), i, columns_[index].type);
 }
 
+void SqliteCursor::ReadInto(std::size_t index, Variant& into) const {
+    const int i = static_cast<int>(index);
+    // A text stored in a text column, the commonest value there is, is copied into the buffer the
+    // previous row's value leaves; everything else is read as Value reads it.
+    if (!expression_[index] && IsTextType(columns_[index].type) && sqlite3_column_type(stmt_.get(), i) == SQLITE_TEXT) {
+        const unsigned char* text = sqlite3_column_text(stmt_.get(), i);
+        std::string& out = into.TextToFill();
+        if (text) out.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), i)));
+        return;
+    }
+    into = Value(index);
+}
+
 }  // namespace cv::ado::sqlite

@@ -17,6 +17,7 @@ public:
     const std::vector<ColumnInfo>& Columns() const override { return columns_; }
     bool Fetch() override;
     Variant Value(std::size_t index) const override;
+    void ReadInto(std::size_t index, Variant& into) const override;
 
 private:
     std::shared_ptr<SqliteSession> session_;
