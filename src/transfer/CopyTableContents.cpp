@@ -30,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 // Rows per destination transaction: large enough that commits cost little, small enough that the
 // rows kept for a possible rewrite stay a few megabytes.
 constexpr std::size_t kRowsPerBatch = 5000;
+// Texts longer than this do not keep their room in the kept rows' storage.
+constexpr std::size_t kKeptTextRoom = 4096;
 // The window repaints at this rate during a long copy, rather than after every row.
 constexpr auto kYieldInterval = std::chrono::milliseconds(50);
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
@@ -278,6 +280,9 @@ bool TableCopy::CopyRow() {
     row_.resize(plans_.size());
     for (std::size_t i = 0; i < plans_.size(); ++i) {
         ado::Field* field = plans_[i].destination;
+        // A slot that once held a long memo gives its room back, or every kept row would keep
+        // the size of the longest value its place ever saw.
+        row_[i].ReleaseRoomOver(kKeptTextRoom);
         if (field && field->Assigned()) row_[i] = field->Value();
         else row_[i] = Variant();
     }

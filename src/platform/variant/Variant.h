@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,6 +63,11 @@ public:
     // The text this value holds, emptied but keeping its buffer, to be written in place (the
     // value becomes an empty String first when it holds another kind): a text column read row
     // after row into the same value then allocates only for a value longer than any before it.
+    // Storage reused from row to row keeps the room of the longest text it ever held: a text
+    // whose buffer is larger than `room` is let go (the value becomes Empty).
+    void ReleaseRoomOver(std::size_t room) {
+        if (type() == Type::String && std::get<std::string>(value_).capacity() > room) value_ = EmptyValue{};
+    }
     std::string& TextToFill() {
         if (type() != Type::String) value_ = std::string();
         std::string& text = std::get<std::string>(value_);

@@ -210,9 +210,7 @@ void OdbcInserter::Settle() {
 // every place holding their size. Such room is given back once the statement is done.
 void OdbcInserter::ReleaseLargeTexts(std::span<std::vector<Variant>> rows) {
     for (std::vector<Variant>& row : rows)
-        for (Variant& value : row)
-            if (value.type() == Variant::Type::String && value.Get<std::string>().capacity() > kKeptTextRoom)
-                value = Variant();
+        for (Variant& value : row) value.ReleaseRoomOver(kKeptTextRoom);
 }
 
 void OdbcInserter::Discard() {
