@@ -10,7 +10,7 @@
 
 namespace cv::ado::odbc {
 
-// Rows gathered for one INSERT ... SELECT FROM unnest(...) on a server that takes whole columns
+// Rows gathered for one INSERT ... SELECT unnest(...), ... on a server that takes whole columns
 // as arrays: each assigned column's values of every row, written as one array literal
 // ({"text",12,NULL,...}). The server parses one parameter per column instead of one per value,
 // which is most of what a many-row VALUES list costs it.

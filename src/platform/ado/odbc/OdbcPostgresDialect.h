@@ -15,7 +15,7 @@ public:
     std::string AfterGivenIdentitySql(const std::string& quotedTable, const std::string& quotedColumn) const override;
     std::string IdentityColumnsSql() const override;
     std::string TryLockSql() const override;
-    // Rows go as one array per column (INSERT ... SELECT * FROM unnest(...)): the server then
+    // Rows go as one array per column (INSERT ... SELECT unnest(...), ...): the server then
     // parses a parameter per column rather than per value.
     std::string ColumnTypeSql() const override;
     std::string ArrayInsertSql(const std::string& quotedTable, const std::vector<std::string>& quotedColumns,
