@@ -1,6 +1,8 @@
 #include "platform/ado/odbc/OdbcInserter.h"
 
 #include <algorithm>
+#include <functional>
+#include <system_error>
 
 #include "platform/ado/CollectionLookup.h"
 #include "platform/ado/ProviderError.h"
@@ -181,12 +183,19 @@ void OdbcInserter::Launch() {
         return;
     }
     Prepared& prepared = *statement;
+    std::function<void()> send;
     if (inFlightInArrays_) {
         const std::span<const std::string> literals = inFlightArrays_.Literals();
-        inFlight_ = std::async(std::launch::async, [this, &prepared, literals] { ExecuteArrays(prepared, literals); });
-        return;
+        send = [this, &prepared, literals] { ExecuteArrays(prepared, literals); };
+    } else {
+        send = [this, &prepared, rows] { Execute(prepared, inFlightAssigned_, rows); };
     }
-    inFlight_ = std::async(std::launch::async, [this, &prepared, rows] { Execute(prepared, inFlightAssigned_, rows); });
+    try {
+        inFlight_ = std::async(std::launch::async, send);
+    } catch (const std::system_error&) {
+        // No thread to be had: the statement is sent here and now, its outcome settled as usual.
+        inFlight_ = std::async(std::launch::deferred, send);
+    }
 }
 
 void OdbcInserter::Settle() {
