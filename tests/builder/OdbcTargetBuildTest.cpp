@@ -52,6 +52,8 @@ TEST(OdbcTargetBuild, BuildThroughOdbcMatchesTheEmbeddedBuild) {
     odbc.model = std::make_unique<ProgramWindow>(*odbc.program,
                                                  [&](const std::string& sql) { sqlLog.push_back(sql); });
     odbc.Window().SetLoginScriptBox(OdbcLogin(target) + "\r\n");
+    // A server target's reject file would otherwise go to the current folder.
+    odbc.Window().SetRejectFilePath(odbc.temp / "rejects.tsv");
     odbc.NewBoxes();
     ASSERT_EQ(odbc.Window().BuildDatabase(), CommandResult::Done);
     const auto boxes = odbc.NewBoxes();
@@ -199,6 +201,7 @@ TEST(OdbcTargetBuild, ConnectionKilledMidCopyGivesOneBoxAndAnHonestCount) {
     const std::string database = server->CreateDatabase();
     SampleBuild pg(30000);
     pg.Window().SetLoginScriptBox(server->LoginScript(database) + "\r\n");
+    pg.Window().SetRejectFilePath(pg.temp / "rejects.tsv");
     // A few yields into the first table's copy, so that some of its rows are saved and some not.
     int yieldsIntoCopy = 0;
     bool killed = false;
