@@ -168,7 +168,9 @@ TEST_F(OdbcPostgres, RowsSentAsArraysStoreWhatSingleRowsStore) {
         {null, null, null, null, null, null, null, null, null},
     };
     for (int batch : {0, 1}) {
-        if (batch == 1) ASSERT_TRUE(session->BeginTransaction());
+        if (batch == 1) {
+            ASSERT_TRUE(session->BeginTransaction());
+        }
         for (std::vector<Variant> row : rows) {
             row.insert(row.begin(), Variant(int32_t{batch}));
             inserter->Insert(row);
