@@ -50,8 +50,8 @@ struct FieldPlan {
     bool defaultAssigned = false;
 };
 
-// A refused row as the refusal path needs it: its place in the source and its values as they were
-// about to be written (source field order).
+// A refused row as the refusal path needs it: its place in the source and its values as the source
+// holds them (source field order), or as a batch kept them for a row refused after it was saved.
 struct RefusedRow {
     int64_t position = 0;
     std::vector<Variant> values;
