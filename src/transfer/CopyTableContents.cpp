@@ -48,10 +48,13 @@ struct FieldPlan {
     const Variant* defaultGiven = nullptr;
     Variant defaultTaken;
     bool defaultAssigned = false;
+    // For the current row: the destination took the source value (converted to its column), and
+    // the reject file lists it as the destination holds it, as it always has.
+    bool takenByDestination = false;
 };
 
-// A refused row as the refusal path needs it: its place in the source and its values as the source
-// holds them (source field order), or as a batch kept them for a row refused after it was saved.
+// A refused row as the refusal path needs it: its place in the source and its values as they were
+// about to be written (source field order).
 struct RefusedRow {
     int64_t position = 0;
     std::vector<Variant> values;
@@ -245,11 +248,12 @@ bool TableCopy::CopyRow() {
             ado::Field& sourceField = sourceFields.Item(plan.source);
             ado::Field& destination = *plan.destination;
             const Variant& value = CopyValueRef(sourceField.Value(), plan.type, plan.typeDefault);
+            plan.takenByDestination = false;
             if (&value == &sourceField.Value()) {
                 // Copied rather than taken over: the destination field writes it into the buffer
                 // its last value left, and the source field reads the next row into its own, so a
-                // text passes without allocating. The source keeps the value for the reject file.
-                AssignField(destination, value, plan.failureDefault);
+                // text passes without allocating.
+                plan.takenByDestination = AssignField(destination, value, plan.failureDefault);
             } else if (&value == plan.defaultGiven) {
                 if (plan.defaultAssigned) destination.TrySetValue(plan.defaultTaken);
             } else {
@@ -309,12 +313,18 @@ void TableCopy::Refused(const ComError& error) {
     Pace(false);
 }
 
-// The row's values as the source holds them.
+// The row's values: where the destination took a source value, as the destination holds it,
+// otherwise as the source holds it.
 RefusedRow TableCopy::TakeRefusedRow() {
     RefusedRow row;
     row.position = position_;
     row.values.reserve(plans_.size());
-    for (const FieldPlan& plan : plans_) row.values.push_back(source_.Fields().Item(plan.source).Value());
+    for (const FieldPlan& plan : plans_) {
+        if (plan.destination != nullptr && plan.takenByDestination)
+            row.values.push_back(plan.destination->Value());
+        else
+            row.values.push_back(source_.Fields().Item(plan.source).Value());
+    }
     // The box names the row by the DWGNO value the destination row was given.
     if (dwgno_ != nullptr) row.dwgno = dwgno_->Value();
     return row;
