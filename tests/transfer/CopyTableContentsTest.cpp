@@ -258,7 +258,9 @@ TEST_F(CopyTest, EveryRefusedRowIsCountedAndListedWhetherOrNotABoxShowsIt) {
     std::vector<std::vector<Variant>> rows;
     for (int i = 1; i <= 12; ++i) {
         const std::string b = (i == 4 || i == 9) ? "x" : std::to_string(i);
-        const std::string c = i == 11 ? "y\tz" : std::to_string(i);
+        // Row 4's C is taken by the target as the number 4: the reject file lists it as the
+        // target holds it.
+        const std::string c = i == 11 ? "y\tz" : (i == 4 ? "04" : std::to_string(i));
         rows.push_back({Variant("D" + std::to_string(i)), Variant(b), Variant(c)});
     }
     AddSourceRows("T", rows);
