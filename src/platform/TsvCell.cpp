@@ -1,43 +1,9 @@
 #include "platform/TsvCell.h"
 
-#include <array>
-
 #include "platform/variant/Conversions.h"
 #include "platform/variant/Variant.h"
 
 namespace cv {
-
-namespace {
-
-// A number of at least `width` digits, zero-padded (non-negative values).
-void AppendPadded(std::string& out, int value, int width) {
-    std::array<char, 12> digits{};
-    int n = 0;
-    do {
-        digits[static_cast<std::size_t>(n++)] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && n < static_cast<int>(digits.size()));
-    for (int k = n; k < width; ++k) out += '0';
-    while (n > 0) out += digits[static_cast<std::size_t>(--n)];
-}
-
-// yyyy-mm-dd hh:nn:ss, as the general date format writes that pattern.
-void AppendDate(std::string& out, double serial) {
-    const DateParts parts = SplitDateSerial(serial);
-    AppendPadded(out, parts.year, 4);
-    out += '-';
-    AppendPadded(out, parts.month, 2);
-    out += '-';
-    AppendPadded(out, parts.day, 2);
-    out += ' ';
-    AppendPadded(out, parts.hour, 2);
-    out += ':';
-    AppendPadded(out, parts.minute, 2);
-    out += ':';
-    AppendPadded(out, parts.second, 2);
-}
-
-}  // namespace
 
 void AppendTsvCell(std::string& out, std::string_view text) {
     for (char c : text) {
@@ -68,7 +34,8 @@ void AppendTsvValue(std::string& out, const Variant& value) {
             out += BoolToText(value.Get<bool>());
             return;
         case Variant::Type::Date:
-            AppendDate(out, value.Get<Date>().serial);
+            // As the general date format writes yyyy-mm-dd hh:nn:ss.
+            AppendDateTimeText(out, SplitDateSerial(value.Get<Date>().serial));
             return;
         case Variant::Type::Binary: {
             static constexpr char kHex[] = "0123456789ABCDEF";

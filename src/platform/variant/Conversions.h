@@ -49,6 +49,8 @@ struct DateParts {
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
 };
 DateParts SplitDateSerial(double serial);
+// Appends the parts as yyyy-mm-dd hh:nn:ss (each part zero-padded to its width).
+void AppendDateTimeText(std::string& out, const DateParts& parts);
 double JoinDateParts(const DateParts& parts);
 
 // The range of dates the original accepted: 1 January 100 to 31 December 9999 23:59:59.

@@ -55,4 +55,34 @@ double JoinDateParts(const DateParts& parts) {
                    TimeSerial(parts.hour, parts.minute, parts.second));
 }
 
+namespace {
+
+// A non-negative number of at least `width` digits, zero-padded.
+void AppendPadded(std::string& out, int value, int width) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < static_cast<int>(sizeof digits));
+    for (int k = n; k < width; ++k) out += '0';
+    while (n > 0) out += digits[--n];
+}
+
+}  // namespace
+
+void AppendDateTimeText(std::string& out, const DateParts& parts) {
+    AppendPadded(out, parts.year, 4);
+    out += '-';
+    AppendPadded(out, parts.month, 2);
+    out += '-';
+    AppendPadded(out, parts.day, 2);
+    out += ' ';
+    AppendPadded(out, parts.hour, 2);
+    out += ':';
+    AppendPadded(out, parts.minute, 2);
+    out += ':';
+    AppendPadded(out, parts.second, 2);
+}
+
 }  // namespace cv

@@ -27,35 +27,16 @@ void AppendNumber(std::string& out, Number number) {
     out.append(digits.data(), end);
 }
 
-// Two digits, zero-padded.
-void AppendTwo(std::string& out, unsigned value) {
-    out += static_cast<char>('0' + value / 10 % 10);
-    out += static_cast<char>('0' + value % 10);
-}
-
 void AppendTimestamp(std::string& out, double serial) {
     const SQL_TIMESTAMP_STRUCT ts = TimestampFromSerial(serial);
-    std::array<char, 48> text{};
-    const int year = ts.year;
-    // Years before 1 cannot come from a date serial of the supported range; the server reads
-    // negative years only with BC, so such a value is left for the server to refuse.
-    const int length = std::snprintf(text.data(), text.size(), "%04d-", year);
     out += '"';
-    out.append(text.data(), static_cast<std::size_t>(length));
-    AppendTwo(out, ts.month);
-    out += '-';
-    AppendTwo(out, ts.day);
-    out += ' ';
-    AppendTwo(out, ts.hour);
-    out += ':';
-    AppendTwo(out, ts.minute);
-    out += ':';
-    AppendTwo(out, ts.second);
+    AppendDateTimeText(out, DateParts{ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second});
     if (ts.fraction != 0) {
         const unsigned ms = ts.fraction / 1000000;
         out += '.';
         out += static_cast<char>('0' + ms / 100);
-        AppendTwo(out, ms % 100);
+        out += static_cast<char>('0' + ms / 10 % 10);
+        out += static_cast<char>('0' + ms % 10);
     }
     out += '"';
 }
