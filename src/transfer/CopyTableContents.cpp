@@ -186,8 +186,9 @@ CopyCounts TableCopy::Run(ado::Connection& source, const std::string& sourceTabl
 bool TableCopy::OpenBoth(ado::Connection& source, const std::string& sourceTable,
                          const std::string& destinationTable) {
     try {
+        // Every row is read in turn: the engine may read them ahead while this thread writes.
         source_.Open("SELECT * FROM " + source.QuoteIdentifier(sourceTable), source, ado::CursorType::Static,
-                     ado::LockType::ReadOnly);
+                     ado::LockType::ReadOnly, ado::ExecuteOption::AsyncFetch);
     } catch (const ComError& error) {
         counts_.notOpened = true;
         ui_.MsgBox("CopyTableContents:" + error.Description(), MsgButtons::OkOnly);
@@ -279,15 +280,16 @@ bool TableCopy::CopyRow() {
         return !counts_.fault;
     }
     ++counts_.copied;
-    // The saved values are kept until their transaction commits, copied from the row just saved
-    // (Empty for a field left unassigned) into storage the batch hands back from rows it let go.
+    // The saved values are kept until their transaction commits: each is exchanged with storage
+    // the batch hands back from rows it let go (Empty for a field left unassigned), which the
+    // field then writes the next row's value into.
     row_.resize(plans_.size());
     for (std::size_t i = 0; i < plans_.size(); ++i) {
         ado::Field* field = plans_[i].destination;
         // A slot that once held a long memo gives its room back, or every kept row would keep
         // the size of the longest value its place ever saw.
         row_[i].ReleaseRoomOver(kKeptTextRoom);
-        if (field && field->Assigned()) row_[i] = field->Value();
+        if (field) field->ExchangeValue(row_[i]);
         else row_[i] = Variant();
     }
     try {

@@ -49,6 +49,8 @@ inline constexpr int kUseClient = 3;
 // forward and writes through AddNew/Update.
 enum class CursorType { ForwardOnly = 0, Keyset = 1, Dynamic = 2, Static = 3 };
 enum class LockType { ReadOnly = 1, Pessimistic = 2, Optimistic = 3, BatchOptimistic = 4 };
+// Recordset.Open's options: AsyncFetch reads the rows ahead of the caller where the engine can.
+enum class ExecuteOption { None = 0, AsyncFetch = 0x20 };
 
 // Provider property names a catalogue column carries.
 inline constexpr const char* kPropAllowZeroLength = "Jet OLEDB:Allow Zero Length";

@@ -80,6 +80,14 @@ public:
         blank_ = false;
         return std::move(value_);
     }
+    // For a caller that keeps the row just saved: hands an assigned value over to slot and takes
+    // slot's old value as storage for the next row's value to be written into (an unassigned
+    // field gives Empty). The field then reads Null and is unassigned, as on a new row.
+    void ExchangeValue(Variant& slot) {
+        if (assigned_) swap(value_, slot);
+        else slot = Variant();
+        ClearForNewRow();
+    }
     void SetInfo(ColumnInfo info) { info_ = std::move(info); }
 
 private:

@@ -21,7 +21,7 @@ std::string StatementFor(std::string_view source, const Connection& connection) 
 
 }  // namespace
 
-void Recordset::Open(std::string_view source, Connection& connection, CursorType, LockType) {
+void Recordset::Open(std::string_view source, Connection& connection, CursorType, LockType, ExecuteOption options) {
     if (session_) throw ComError(adoerr::kObjectOpen, "Operation is not allowed when the object is open.");
     if (!connection.Session())
         throw ComError(adoerr::kConnectionClosed, "The connection cannot be used to perform this operation. It is "
@@ -29,7 +29,8 @@ void Recordset::Open(std::string_view source, Connection& connection, CursorType
     const std::string sql = StatementFor(source, connection);
     std::unique_ptr<engine::Cursor> cursor;
     try {
-        cursor = connection.Session()->OpenCursor(sql);
+        cursor = options == ExecuteOption::AsyncFetch ? connection.Session()->OpenReadAheadCursor(sql)
+                                                       : connection.Session()->OpenCursor(sql);
     } catch (const ComError&) {
         RecordFailureAndRethrow(*connection.ErrorCollection());
     }

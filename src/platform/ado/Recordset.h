@@ -28,8 +28,10 @@ public:
     ~Recordset() = default;
 
     // cursor and lock are accepted as ADO callers pass them; reading always streams forward.
+    // AsyncFetch reads the rows ahead on another thread where the engine allows it (for a caller
+    // that walks every row, such as a copy); what the record set shows is the same either way.
     void Open(std::string_view source, Connection& connection, CursorType cursor = CursorType::ForwardOnly,
-              LockType lock = LockType::ReadOnly);
+              LockType lock = LockType::ReadOnly, ExecuteOption options = ExecuteOption::None);
 
     int State() const { return session_ ? kStateOpen : kStateClosed; }
     bool Eof();

@@ -63,6 +63,8 @@ public:
     // The text this value holds, emptied but keeping its buffer, to be written in place (the
     // value becomes an empty String first when it holds another kind): a text column read row
     // after row into the same value then allocates only for a value longer than any before it.
+    // Exchanges two values, buffers and all.
+    friend void swap(Variant& a, Variant& b) noexcept { a.value_.swap(b.value_); }
     // Storage reused from row to row keeps the room of the longest text it ever held: a text
     // whose buffer is larger than `room` is let go (the value becomes Empty).
     void ReleaseRoomOver(std::size_t room) {

@@ -51,6 +51,11 @@ public:
     // Prepares a statement that returns rows. Nothing is read until the cursor's first Fetch.
     virtual std::unique_ptr<Cursor> OpenCursor(const std::string& sql) = 0;
 
+    // The same, for a caller that reads every row in turn (a copy): where the engine can give the
+    // cursor a handle of its own, its rows are read ahead on another thread (ReadAheadCursor).
+    // Other engines, and statements that could not be read that way, give OpenCursor's cursor.
+    virtual std::unique_ptr<Cursor> OpenReadAheadCursor(const std::string& sql) { return OpenCursor(sql); }
+
     // The number of rows the statement returns, counted by the engine.
     virtual int64_t CountRows(const std::string& sql) = 0;
 

@@ -1,5 +1,6 @@
 #include "platform/ado/mdb/MdbSession.h"
 
+#include "platform/ado/engine/ReadAheadCursor.h"
 #include "platform/ado/mdb/MdbCursor.h"
 #include "platform/ado/mdb/MdbErrors.h"
 #include "platform/ado/mdb/MdbQueryCursor.h"
@@ -40,6 +41,12 @@ std::unique_ptr<engine::Cursor> MdbSession::Execute(const std::string& sql, int3
 }
 
 std::unique_ptr<engine::Cursor> MdbSession::OpenCursor(const std::string& sql) { return OpenQuery(sql); }
+
+// A query's scan reads through a handle of its own (MdbFile) that nothing else touches, so its rows
+// may be read on another thread.
+std::unique_ptr<engine::Cursor> MdbSession::OpenReadAheadCursor(const std::string& sql) {
+    return std::make_unique<engine::ReadAheadCursor>(OpenQuery(sql));
+}
 
 int64_t MdbSession::CountRows(const std::string& sql) {
     const ReadQuery query = ParseQuery(sql);

@@ -21,6 +21,7 @@ public:
     std::string QuoteIdentifier(std::string_view name) const override;
     std::unique_ptr<engine::Cursor> Execute(const std::string& sql, int32_t* recordsAffected) override;
     std::unique_ptr<engine::Cursor> OpenCursor(const std::string& sql) override;
+    std::unique_ptr<engine::Cursor> OpenReadAheadCursor(const std::string& sql) override;
     int64_t CountRows(const std::string& sql) override;
     std::unique_ptr<engine::RowInserter> PrepareInsert(const std::string& table,
                                                       const std::vector<ColumnInfo>& columns) override;

@@ -145,6 +145,10 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
     return std::make_shared<SqliteSession>(std::move(db), dialect);
 }
 
+std::shared_ptr<SqliteSession> OpenSqliteReader(const std::string& hostPath, Dialect dialect) {
+    return std::make_shared<SqliteSession>(OpenHandle(hostPath, hostPath, SQLITE_OPEN_READONLY, dialect), dialect);
+}
+
 void CreateJetStyleFile(const std::string& hostPath) {
     struct stat info {};
     if (::stat(hostPath.c_str(), &info) == 0)

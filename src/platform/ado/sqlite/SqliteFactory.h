@@ -17,6 +17,12 @@ enum class Dialect {
 // when it is missing.
 std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& request, Dialect dialect);
 
+class SqliteSession;
+
+// A second session on a file a session of this process already opened (and checked the password
+// of), through a connection of its own that only reads. Raises when the file cannot be opened.
+std::shared_ptr<SqliteSession> OpenSqliteReader(const std::string& hostPath, Dialect dialect);
+
 // Creates an empty Jet-style file (refuses to overwrite an existing one).
 void CreateJetStyleFile(const std::string& hostPath);
 

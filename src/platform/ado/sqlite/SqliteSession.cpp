@@ -2,7 +2,10 @@
 
 #include <cctype>
 
+#include "platform/TextCase.h"
+#include "platform/ado/engine/ReadAheadCursor.h"
 #include "platform/ado/sqlite/SqliteCall.h"
+#include "platform/ado/sqlite/SqliteFactory.h"
 #include "platform/ado/sqlite/SqliteDdl.h"
 #include "platform/ado/sqlite/SqliteDateTexts.h"
 #include "platform/ado/sqlite/SqliteInserter.h"
@@ -21,6 +24,17 @@ namespace {
 
 void ChecksOffFunction(sqlite3_context* context, int, sqlite3_value**) {
     sqlite3_result_int(context, *static_cast<const bool*>(sqlite3_user_data(context)) ? 1 : 0);
+}
+
+// A statement that only reads: SELECT is its first word (an unterminated quote is left to the
+// ordinary path to report).
+bool StartsWithSelect(const std::string& sql, Dialect dialect) {
+    try {
+        for (const Token& token : Tokenize(sql, dialect))
+            if (token.kind != Token::Kind::Space) return token.kind == Token::Kind::Word && EqualsNoCase(token.text, "SELECT");
+    } catch (const ComError&) {
+    }
+    return false;
 }
 
 }  // namespace
@@ -149,6 +163,25 @@ std::unique_ptr<engine::Cursor> SqliteSession::OpenCursor(const std::string& sql
     auto cursor = Execute(sql, nullptr);
     if (!cursor) return nullptr;
     return cursor;
+}
+
+std::unique_ptr<engine::Cursor> SqliteSession::OpenReadAheadCursor(const std::string& sql) {
+    // A connection is used by one thread at a time, so rows read on another thread come through a
+    // connection of the cursor's own. That connection sees only what is committed: inside a
+    // transaction of this session, or for a file without a name, the cursor is an ordinary one. So
+    // is a statement that is not a plain SELECT, which must run where it always runs.
+    const char* file = sqlite3_db_filename(db_.get(), "main");
+    if (file == nullptr || *file == '\0' || sqlite3_get_autocommit(db_.get()) == 0 || !StartsWithSelect(sql, dialect_))
+        return OpenCursor(sql);
+    BeforeOtherWork();
+    std::unique_ptr<engine::Cursor> cursor;
+    try {
+        cursor = OpenSqliteReader(file, dialect_)->OpenCursor(sql);
+    } catch (const ComError&) {
+        // What the second connection cannot do, this one does or reports as it always has.
+    }
+    if (!cursor) return OpenCursor(sql);
+    return std::make_unique<engine::ReadAheadCursor>(std::move(cursor));
 }
 
 int64_t SqliteSession::CountRows(const std::string& sql) {

@@ -1,0 +1,170 @@
+#include "platform/ado/engine/ReadAheadCursor.h"
+
+#include <system_error>
+#include <utility>
+
+namespace cv::ado::engine {
+
+namespace {
+
+// Blocks in rotation: one with the caller, one being filled, two waiting. Enough for the reader
+// never to wait on a caller that keeps up, few enough that little is read in vain when the caller
+// stops early.
+constexpr std::size_t kBlocks = 4;
+// A value's storage is reused from row to row; a text longer than this (a long memo) gives its
+// room back, so that the blocks' memory stays flat whatever a table's longest memo.
+constexpr std::size_t kKeptTextRoom = 16 * 1024;
+
+}  // namespace
+
+ReadAheadCursor::ReadAheadCursor(std::unique_ptr<Cursor> inner, std::size_t rowsPerBlock)
+    : inner_(std::move(inner)), rowsPerBlock_(rowsPerBlock == 0 ? 1 : rowsPerBlock) {
+    for (std::size_t i = 0; i < kBlocks; ++i) {
+        blocks_.push_back(std::make_unique<Block>());
+        free_.push_back(blocks_.back().get());
+    }
+}
+
+ReadAheadCursor::~ReadAheadCursor() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (reader_.joinable()) reader_.join();
+}
+
+bool ReadAheadCursor::Fetch() {
+    if (finished_) return false;
+    if (current_ && row_ + 1 < current_->count) {
+        ++row_;
+        return true;
+    }
+    if (current_) {
+        if (current_->last) {
+            finished_ = true;
+            if (current_->moveFailure) std::rethrow_exception(current_->moveFailure);
+            return false;
+        }
+        Recycle(current_);
+        current_ = nullptr;
+    }
+    if (!started_) {
+        started_ = true;
+        // The first row is read here: a cursor that types columns by their first values has done
+        // so before the reader starts reading on its own.
+        current_ = free_.front();
+        free_.pop_front();
+        FillBlock(*current_, 1);
+        if (!current_->last) {
+            try {
+                reader_ = std::thread(&ReadAheadCursor::ReadBlocks, this);
+            } catch (const std::system_error&) {
+                // No thread to be had: the rows are read here as they are asked for.
+            }
+        }
+    } else {
+        current_ = NextBlock();
+    }
+    row_ = 0;
+    if (current_->count > 0) return true;
+    finished_ = true;
+    if (current_->moveFailure) std::rethrow_exception(current_->moveFailure);
+    return false;
+}
+
+const Variant& ReadAheadCursor::CurrentValue(std::size_t index) const {
+    static const Variant none = Variant::Null();
+    if (!current_ || finished_ || row_ >= current_->count) return none;
+    for (const ValueFailure& failure : current_->valueFailures)
+        if (failure.row == row_ && failure.column == index) std::rethrow_exception(failure.error);
+    const std::vector<Variant>& values = current_->rows[row_];
+    return index < values.size() ? values[index] : none;
+}
+
+Variant ReadAheadCursor::Value(std::size_t index) const { return CurrentValue(index); }
+
+void ReadAheadCursor::ReadInto(std::size_t index, Variant& into) const { swap(into, const_cast<Variant&>(CurrentValue(index))); }
+
+void ReadAheadCursor::FillBlock(Block& block, std::size_t limit) {
+    block.count = 0;
+    block.valueFailures.clear();
+    block.last = false;
+    block.moveFailure = nullptr;
+    const std::size_t columns = inner_->Columns().size();
+    for (std::size_t r = 0; r < limit; ++r) {
+        if (stopping_.load(std::memory_order_relaxed)) {
+            block.last = true;
+            return;
+        }
+        try {
+            if (!inner_->Fetch()) {
+                block.last = true;
+                return;
+            }
+        } catch (...) {
+            block.moveFailure = std::current_exception();
+            block.last = true;
+            return;
+        }
+        if (block.rows.size() <= r) block.rows.emplace_back();
+        std::vector<Variant>& values = block.rows[r];
+        if (values.size() != columns) values.resize(columns);
+        for (std::size_t c = 0; c < columns; ++c) {
+            values[c].ReleaseRoomOver(kKeptTextRoom);
+            try {
+                inner_->ReadInto(c, values[c]);
+            } catch (...) {
+                values[c] = Variant::Null();
+                block.valueFailures.push_back({r, c, std::current_exception()});
+            }
+        }
+        ++block.count;
+    }
+}
+
+void ReadAheadCursor::ReadBlocks() {
+    for (;;) {
+        Block* block = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
+            if (stopping_) return;
+            block = free_.front();
+            free_.pop_front();
+        }
+        FillBlock(*block, rowsPerBlock_);
+        const bool last = block->last;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ready_.push_back(block);
+        }
+        changed_.notify_all();
+        if (last) return;
+    }
+}
+
+ReadAheadCursor::Block* ReadAheadCursor::NextBlock() {
+    Block* block = nullptr;
+    if (!reader_.joinable()) {
+        block = free_.front();
+        free_.pop_front();
+        FillBlock(*block, rowsPerBlock_);
+        return block;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !ready_.empty(); });
+    block = ready_.front();
+    ready_.pop_front();
+    return block;
+}
+
+void ReadAheadCursor::Recycle(Block* block) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(block);
+    }
+    changed_.notify_all();
+}
+
+}  // namespace cv::ado::engine
