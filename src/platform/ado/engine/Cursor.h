@@ -25,7 +25,9 @@ public:
     virtual Variant Value(std::size_t index) const = 0;
 
     // The same value written over `into` (the caller's value of the previous row), which an
-    // engine may fill in place so that a text keeps its buffer from row to row.
+    // engine may fill in place so that a text keeps its buffer from row to row. An engine may also
+    // hand the value over, taking `into`'s old value in exchange: a caller reads each column of a
+    // row this way once, and not through Value as well.
     virtual void ReadInto(std::size_t index, Variant& into) const { into = Value(index); }
 };
 

@@ -73,18 +73,23 @@ bool ReadAheadCursor::Fetch() {
     return false;
 }
 
-const Variant& ReadAheadCursor::CurrentValue(std::size_t index) const {
-    static const Variant none = Variant::Null();
-    if (!current_ || finished_ || row_ >= current_->count) return none;
+Variant* ReadAheadCursor::CurrentSlot(std::size_t index) const {
+    if (!current_ || finished_ || row_ >= current_->count) return nullptr;
     for (const ValueFailure& failure : current_->valueFailures)
         if (failure.row == row_ && failure.column == index) std::rethrow_exception(failure.error);
-    const std::vector<Variant>& values = current_->rows[row_];
-    return index < values.size() ? values[index] : none;
+    std::vector<Variant>& values = current_->rows[row_];
+    return index < values.size() ? &values[index] : nullptr;
 }
 
-Variant ReadAheadCursor::Value(std::size_t index) const { return CurrentValue(index); }
+Variant ReadAheadCursor::Value(std::size_t index) const {
+    const Variant* slot = CurrentSlot(index);
+    return slot ? *slot : Variant::Null();
+}
 
-void ReadAheadCursor::ReadInto(std::size_t index, Variant& into) const { swap(into, const_cast<Variant&>(CurrentValue(index))); }
+void ReadAheadCursor::ReadInto(std::size_t index, Variant& into) const {
+    if (Variant* slot = CurrentSlot(index)) swap(into, *slot);
+    else into = Variant::Null();
+}
 
 void ReadAheadCursor::FillBlock(Block& block, std::size_t limit) {
     block.count = 0;

@@ -36,6 +36,8 @@ public:
     const std::vector<ColumnInfo>& Columns() const override { return inner_->Columns(); }
     bool Fetch() override;
     Variant Value(std::size_t index) const override;
+    // Hands the value over: `into`'s old value goes back with the block, whose storage the reader
+    // writes a later row into.
     void ReadInto(std::size_t index, Variant& into) const override;
 
 private:
@@ -61,7 +63,9 @@ private:
     // The next block to hand out, read on this thread when there is no reader.
     Block* NextBlock();
     void Recycle(Block* block);
-    const Variant& CurrentValue(std::size_t index) const;
+    // The current row's value in the block (nullptr when there is no current row); raises what
+    // the cursor beneath raised instead of reading it.
+    Variant* CurrentSlot(std::size_t index) const;
 
     std::unique_ptr<Cursor> inner_;
     std::size_t rowsPerBlock_;
