@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Genuine-file copy benchmark: the largest table of the genuine Access files beside the project,
-# copied into a fresh embedded target by cvbench-mdb (catalogue, CREATE TABLE, every row through
-# the copy), against mdb-export writing SQL inserts into sqlite3 inside one transaction (with
-# mdb-schema creating the table). Both are timed as whole processes, repeated; medians are printed.
-# First, in one process, the read path alone: cvbench-mdb-read reads every value of the largest
-# table through our Recordset against libmdb's own row walk over the same table.
+# Genuine-file copy benchmark. The largest table of the genuine Access files beside the project is
+# grown to CV_BENCH_GENUINE_ROWS rows (default 40,000) by cvbench-mdb-grow, which repeats the
+# table's own data pages in a copy of the file. Then:
+# - in one process, the read path alone: cvbench-mdb-read reads every value of that table through
+#   our Recordset against libmdb's own row walk over the same table;
+# - whole processes: the table copied into a fresh embedded target by cvbench-mdb (catalogue,
+#   CREATE TABLE, every row through the copy), against mdb-export writing SQL inserts into sqlite3
+#   inside one transaction (with mdb-schema creating the table), repeated; medians are printed.
 set -euo pipefail
 BUILD=$1
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,8 +16,6 @@ if [ ! -d "$REALMDB" ]; then
   echo "bench-mdb: no genuine Access files at $REALMDB; skipped" >&2
   exit 0
 fi
-"$BUILD/cvbench-mdb-read" --dir "$REALMDB"
-
 for tool in mdb-export mdb-schema mdb-tables mdb-count sqlite3; do
   command -v "$tool" >/dev/null || { echo "bench-mdb: $tool is missing (package mdbtools / sqlite3)" >&2; exit 1; }
 done
@@ -31,7 +31,15 @@ while IFS= read -r -d '' file; do
     if [ "$rows" -gt "$best_rows" ]; then best_rows=$rows best_file=$file best_table=$table; fi
   done < <(mdb-tables -1 "$file" 2>/dev/null)
 done < <(find "$REALMDB" -name '*.mdb' -print0)
-echo "genuine table: $best_table of ${best_file#"$REALMDB"/} ($best_rows rows); $REPEATS runs each"
+GROWN_ROWS=${CV_BENCH_GENUINE_ROWS:-40000}
+if grown=$("$BUILD/cvbench-mdb-grow" --source "$best_file" --table "$best_table" --rows "$GROWN_ROWS" --out "$WORK/grown.mdb"); then
+  echo "genuine table: $best_table of ${best_file#"$REALMDB"/} ($best_rows rows), its data pages repeated to $grown rows"
+  best_file=$WORK/grown.mdb best_rows=$grown
+else
+  echo "genuine table: $best_table of ${best_file#"$REALMDB"/} ($best_rows rows), as it is"
+fi
+"$BUILD/cvbench-mdb-read" --source "$best_file" --table "$best_table" --repeats "${CV_BENCH_READ_REPEATS:-20}"
+echo "whole processes, $REPEATS runs each:"
 
 now_ns() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -53,4 +61,4 @@ ours_ms=$(median <"$WORK/ours.ns" | awk '{ printf "%.1f", $1 / 1e6 }')
 theirs_ms=$(median <"$WORK/theirs.ns" | awk '{ printf "%.1f", $1 / 1e6 }')
 echo "ours:     $ours_rows rows in $ours_ms ms (median)"
 echo "pipeline: $theirs_rows rows in $theirs_ms ms (median, mdb-export | sqlite3)"
-awk -v o="$ours_ms" -v t="$theirs_ms" 'BEGIN { printf "ours / pipeline time: %.2f (goal: at most 1)\n", o / t }'
+awk -v o="$ours_ms" -v t="$theirs_ms" 'BEGIN { printf "ours / pipeline time: %.2f, %.1fx as fast (goal: at least 2.5x)\n", o / t, t / o }'

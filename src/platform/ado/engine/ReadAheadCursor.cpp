@@ -13,7 +13,21 @@ namespace {
 constexpr std::size_t kBlocks = 4;
 // A value's storage is reused from row to row; a text longer than this (a long memo) gives its
 // room back, so that the blocks' memory stays flat whatever a table's longest memo.
-constexpr std::size_t kKeptTextRoom = 16 * 1024;
+constexpr std::size_t kKeptTextRoom = 4096;
+// A block ends early once its texts and binary values pass this size: rows of long memos are not
+// gathered by the hundred.
+constexpr std::size_t kBlockBytes = 1024 * 1024;
+
+std::size_t StoredSize(const Variant& value) {
+    switch (value.type()) {
+        case Variant::Type::String:
+            return value.Get<std::string>().size();
+        case Variant::Type::Binary:
+            return value.Get<Bytes>().size();
+        default:
+            return 0;
+    }
+}
 
 }  // namespace
 
@@ -97,7 +111,8 @@ void ReadAheadCursor::FillBlock(Block& block, std::size_t limit) {
     block.last = false;
     block.moveFailure = nullptr;
     const std::size_t columns = inner_->Columns().size();
-    for (std::size_t r = 0; r < limit; ++r) {
+    std::size_t bytes = 0;
+    for (std::size_t r = 0; r < limit && bytes < kBlockBytes; ++r) {
         if (stopping_.load(std::memory_order_relaxed)) {
             block.last = true;
             return;
@@ -123,6 +138,7 @@ void ReadAheadCursor::FillBlock(Block& block, std::size_t limit) {
                 values[c] = Variant::Null();
                 block.valueFailures.push_back({r, c, std::current_exception()});
             }
+            bytes += StoredSize(values[c]);
         }
         ++block.count;
     }
@@ -133,18 +149,25 @@ void ReadAheadCursor::ReadBlocks() {
         Block* block = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
+            if (!stopping_ && free_.empty()) {
+                readerWaiting_ = true;
+                changed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
+                readerWaiting_ = false;
+            }
             if (stopping_) return;
             block = free_.front();
             free_.pop_front();
         }
         FillBlock(*block, rowsPerBlock_);
         const bool last = block->last;
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ready_.push_back(block);
+            wake = callerWaiting_;
         }
-        changed_.notify_all();
+        // A wake-up is a system call: only a caller that waits for a block is woken.
+        if (wake) changed_.notify_all();
         if (last) return;
     }
 }
@@ -158,18 +181,24 @@ ReadAheadCursor::Block* ReadAheadCursor::NextBlock() {
         return block;
     }
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !ready_.empty(); });
+    if (ready_.empty()) {
+        callerWaiting_ = true;
+        changed_.wait(lock, [this] { return !ready_.empty(); });
+        callerWaiting_ = false;
+    }
     block = ready_.front();
     ready_.pop_front();
     return block;
 }
 
 void ReadAheadCursor::Recycle(Block* block) {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         free_.push_back(block);
+        wake = readerWaiting_;
     }
-    changed_.notify_all();
+    if (wake) changed_.notify_all();
 }
 
 }  // namespace cv::ado::engine

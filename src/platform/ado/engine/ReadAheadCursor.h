@@ -27,7 +27,7 @@ namespace cv::ado::engine {
 // read on the caller's thread as they are asked for.
 class ReadAheadCursor : public Cursor {
 public:
-    explicit ReadAheadCursor(std::unique_ptr<Cursor> inner, std::size_t rowsPerBlock = 64);
+    explicit ReadAheadCursor(std::unique_ptr<Cursor> inner, std::size_t rowsPerBlock = 128);
     ReadAheadCursor(const ReadAheadCursor&) = delete;
     ReadAheadCursor& operator=(const ReadAheadCursor&) = delete;
     // Stops the reader between rows and waits for it before the cursor beneath is released.
@@ -56,7 +56,8 @@ private:
         std::exception_ptr moveFailure;     // raised after the block's rows, when set
     };
 
-    // Fills `block` with up to `limit` rows from the cursor beneath.
+    // Fills `block` with up to `limit` rows from the cursor beneath (fewer when their texts are
+    // long).
     void FillBlock(Block& block, std::size_t limit);
     // The reader thread: fills free blocks until the rows end or the cursor is destroyed.
     void ReadBlocks();
@@ -76,6 +77,8 @@ private:
     std::deque<Block*> free_;   // blocks the reader may fill
     std::deque<Block*> ready_;  // blocks filled, in order
     std::atomic<bool> stopping_ = false;  // set by the destructor; the reader stops between rows
+    bool readerWaiting_ = false;  // the reader waits for a free block
+    bool callerWaiting_ = false;  // the caller waits for a filled block
     std::thread reader_;
 
     Block* current_ = nullptr;  // the block the caller reads from
