@@ -93,7 +93,8 @@ int32_t Recordset::RecordCount() {
     RequireOpen();
     if (!recordCount_) {
         try {
-            recordCount_ = static_cast<int32_t>(session_->CountRows(source_));
+            const std::optional<int64_t> counted = cursor_ ? cursor_->CountedRows() : std::nullopt;
+            recordCount_ = static_cast<int32_t>(counted ? *counted : session_->CountRows(source_));
         } catch (const ComError&) {
             Fail();
         }

@@ -86,14 +86,14 @@ TEST(ReadAheadCursor, GivesEveryRowInOrderAcrossBlocks) {
     // Row counts around the block size: none, the first row alone, a block's end, several blocks.
     for (int rows : {0, 1, 2, 7, 8, 9, 100}) {
         auto inner = std::make_unique<ListedRows>(rows);
-        engine::ReadAheadCursor cursor(std::move(inner), 8);
+        engine::ReadAheadCursor cursor(std::move(inner), {}, 8);
         EXPECT_EQ(ReadAll(cursor), Expected(rows)) << rows << " rows";
         EXPECT_FALSE(cursor.Fetch()) << "past the end stays past the end";
     }
 }
 
 TEST(ReadAheadCursor, ColumnsAreTypedByTheFirstRowBeforeReadingAhead) {
-    engine::ReadAheadCursor cursor(std::make_unique<ListedRows>(20), 4);
+    engine::ReadAheadCursor cursor(std::make_unique<ListedRows>(20), {}, 4);
     EXPECT_EQ(cursor.Columns()[1].type, type::kVariant);
     ASSERT_TRUE(cursor.Fetch());
     EXPECT_EQ(cursor.Columns()[1].type, type::kVarWChar);
@@ -103,7 +103,7 @@ TEST(ReadAheadCursor, FailuresRaiseWhereTheCursorBeneathRaisedThem) {
     {
         auto inner = std::make_unique<ListedRows>(30);
         inner->fetchFailsAt = 11;  // rows 0-10 read, then moving on fails
-        engine::ReadAheadCursor cursor(std::move(inner), 4);
+        engine::ReadAheadCursor cursor(std::move(inner), {}, 4);
         std::vector<std::string> expected = Expected(11);
         expected.push_back("!page 7 cannot be read");
         EXPECT_EQ(ReadAll(cursor), expected);
@@ -112,7 +112,7 @@ TEST(ReadAheadCursor, FailuresRaiseWhereTheCursorBeneathRaisedThem) {
     {
         auto inner = std::make_unique<ListedRows>(12);
         inner->valueFailsAt = std::make_pair(5, std::size_t{1});  // one value; its row and the rest read
-        engine::ReadAheadCursor cursor(std::move(inner), 4);
+        engine::ReadAheadCursor cursor(std::move(inner), {}, 4);
         std::vector<std::string> expected = Expected(12);
         expected[5] = "5:!the memo of row 5 is damaged";
         EXPECT_EQ(ReadAll(cursor), expected);
@@ -120,7 +120,7 @@ TEST(ReadAheadCursor, FailuresRaiseWhereTheCursorBeneathRaisedThem) {
     {
         auto inner = std::make_unique<ListedRows>(5);
         inner->fetchFailsAt = 0;  // the very first move fails
-        engine::ReadAheadCursor cursor(std::move(inner), 4);
+        engine::ReadAheadCursor cursor(std::move(inner), {}, 4);
         EXPECT_EQ(ReadAll(cursor), std::vector<std::string>{"!page 7 cannot be read"});
     }
 }
@@ -130,7 +130,7 @@ TEST(ReadAheadCursor, StoppingEarlyEndsTheReaderWithoutReadingTheRest) {
     ListedRows* rows = inner.get();
     int fetchedWhenStopped = 0;
     {
-        engine::ReadAheadCursor cursor(std::move(inner), 16);
+        engine::ReadAheadCursor cursor(std::move(inner), {}, 16);
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(cursor.Fetch());
         fetchedWhenStopped = rows->fetched.load();
         // Destroying the cursor stops and joins the reader while it may still be reading.
@@ -139,11 +139,25 @@ TEST(ReadAheadCursor, StoppingEarlyEndsTheReaderWithoutReadingTheRest) {
     EXPECT_LE(fetchedWhenStopped, 16 * 4 + 1);
 }
 
+TEST(ReadAheadCursor, CountsRowsMeanwhileWhenAskedTo) {
+    engine::ReadAheadCursor counted(std::make_unique<ListedRows>(10), [] { return int64_t{10}; });
+    EXPECT_EQ(counted.CountedRows(), 10);
+    EXPECT_EQ(counted.CountedRows(), 10) << "asked again";
+    // A count that fails leaves it to the session, which reports the failure as it always has.
+    engine::ReadAheadCursor failing(std::make_unique<ListedRows>(10),
+                                    []() -> int64_t { throw ComError(-2147467259, "cannot count"); });
+    EXPECT_EQ(failing.CountedRows(), std::nullopt);
+    engine::ReadAheadCursor uncounted(std::make_unique<ListedRows>(10));
+    EXPECT_EQ(uncounted.CountedRows(), std::nullopt);
+}
+
 // The engines: the same statement read ahead and read the ordinary way.
 std::vector<std::string> ReadRecordset(Connection& connection, const std::string& sql, ExecuteOption options) {
     Recordset rows;
     rows.Open(sql, connection, CursorType::Static, LockType::ReadOnly, options);
     std::vector<std::string> seen;
+    // Counted on a connection of the cursor's own, or by the session: the same number.
+    const int32_t count = rows.RecordCount();
     for (; !rows.Eof(); rows.MoveNext()) {
         std::string line;
         for (std::size_t i = 0; i < rows.Fields().Count(); ++i) {
@@ -152,6 +166,7 @@ std::vector<std::string> ReadRecordset(Connection& connection, const std::string
         }
         seen.push_back(line);
     }
+    EXPECT_EQ(count, static_cast<int32_t>(seen.size())) << sql;
     return seen;
 }
 

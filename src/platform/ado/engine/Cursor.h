@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/ado/ColumnInfo.h"
@@ -29,6 +31,10 @@ public:
     // hand the value over, taking `into`'s old value in exchange: a caller reads each column of a
     // row this way once, and not through Value as well.
     virtual void ReadInto(std::size_t index, Variant& into) const { into = Value(index); }
+
+    // The number of rows the statement gives, when the cursor has it without the session counting
+    // them (a cursor that had them counted meanwhile, on a connection of its own); nullopt otherwise.
+    virtual std::optional<int64_t> CountedRows() { return std::nullopt; }
 };
 
 }  // namespace cv::ado::engine

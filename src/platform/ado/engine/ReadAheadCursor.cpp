@@ -31,11 +31,31 @@ std::size_t StoredSize(const Variant& value) {
 
 }  // namespace
 
-ReadAheadCursor::ReadAheadCursor(std::unique_ptr<Cursor> inner, std::size_t rowsPerBlock)
+ReadAheadCursor::ReadAheadCursor(std::unique_ptr<Cursor> inner, std::function<int64_t()> countRows,
+                                 std::size_t rowsPerBlock)
     : inner_(std::move(inner)), rowsPerBlock_(rowsPerBlock == 0 ? 1 : rowsPerBlock) {
     for (std::size_t i = 0; i < kBlocks; ++i) {
         blocks_.push_back(std::make_unique<Block>());
         free_.push_back(blocks_.back().get());
+    }
+    if (countRows) {
+        try {
+            counted_ = std::async(std::launch::async, std::move(countRows));
+        } catch (const std::system_error&) {
+            // No thread to count on: the session counts when asked, as it does without reading ahead.
+        }
+    }
+}
+
+std::optional<int64_t> ReadAheadCursor::CountedRows() {
+    if (!counted_.valid()) return std::nullopt;
+    try {
+        const int64_t rows = counted_.get();
+        counted_ = std::async(std::launch::deferred, [rows] { return rows; });  // asked again, the same answer
+        return rows;
+    } catch (...) {
+        // Counting failed on its own connection; the session counts and reports as it always has.
+        return std::nullopt;
     }
 }
 

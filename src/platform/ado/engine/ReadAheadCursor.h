@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,7 +29,10 @@ namespace cv::ado::engine {
 // read on the caller's thread as they are asked for.
 class ReadAheadCursor : public Cursor {
 public:
-    explicit ReadAheadCursor(std::unique_ptr<Cursor> inner, std::size_t rowsPerBlock = 128);
+    // countRows, when given, counts the statement's rows on a thread of its own meanwhile (through
+    // a connection of its own); CountedRows gives its answer, or nullopt when it failed.
+    explicit ReadAheadCursor(std::unique_ptr<Cursor> inner, std::function<int64_t()> countRows = {},
+                             std::size_t rowsPerBlock = 128);
     ReadAheadCursor(const ReadAheadCursor&) = delete;
     ReadAheadCursor& operator=(const ReadAheadCursor&) = delete;
     // Stops the reader between rows and waits for it before the cursor beneath is released.
@@ -39,6 +44,7 @@ public:
     // Hands the value over: `into`'s old value goes back with the block, whose storage the reader
     // writes a later row into.
     void ReadInto(std::size_t index, Variant& into) const override;
+    std::optional<int64_t> CountedRows() override;
 
 private:
     // A value the cursor beneath raised on instead of reading it.
@@ -80,6 +86,7 @@ private:
     bool readerWaiting_ = false;  // the reader waits for a free block
     bool callerWaiting_ = false;  // the caller waits for a filled block
     std::thread reader_;
+    std::future<int64_t> counted_;  // the count under way, when one was asked for
 
     Block* current_ = nullptr;  // the block the caller reads from
     std::size_t row_ = 0;       // the current row's place in current_

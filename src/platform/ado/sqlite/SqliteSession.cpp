@@ -181,7 +181,12 @@ std::unique_ptr<engine::Cursor> SqliteSession::OpenReadAheadCursor(const std::st
         // What the second connection cannot do, this one does or reports as it always has.
     }
     if (!cursor) return OpenCursor(sql);
-    return std::make_unique<engine::ReadAheadCursor>(std::move(cursor));
+    // A count of the rows (which scans the table) is taken meanwhile on a third connection, so that
+    // a caller showing "row n of m" does not wait for it before the first row.
+    const std::string path = file;
+    const Dialect dialect = dialect_;
+    return std::make_unique<engine::ReadAheadCursor>(
+        std::move(cursor), [path, dialect, sql] { return OpenSqliteReader(path, dialect)->CountRows(sql); });
 }
 
 int64_t SqliteSession::CountRows(const std::string& sql) {
@@ -236,6 +241,11 @@ void SqliteSession::RunCached(StatementHandle& stmt, const char* sql) {
 bool SqliteSession::BeginTransaction() {
     // A transaction someone else opened is theirs to end: no nesting.
     if (InTransaction()) return false;
+    // Writes in transactions are long copies into the target: their checkpoints move off this thread.
+    if (dialect_ == Dialect::Target && !checkpointerTried_) {
+        checkpointerTried_ = true;
+        checkpointer_ = SqliteCheckpointer::Start(db_.get());
+    }
     ++mark_;
     RunCached(begin_, "BEGIN");
     return true;

@@ -8,6 +8,7 @@
 #include "platform/ado/engine/Session.h"
 #include "platform/ado/sqlite/SqliteCatalog.h"
 #include "platform/ado/sqlite/SqliteFactory.h"
+#include "platform/ado/sqlite/SqliteCheckpointer.h"
 #include "platform/ado/sqlite/SqliteHandle.h"
 #include "platform/ado/sqlite/SqliteTargetLock.h"
 
@@ -92,6 +93,10 @@ private:
     StatementHandle commit_;
     Dialect dialect_;
     SqliteCatalog catalog_;
+    // The target's log copied back into the file on a thread of its own, once a transaction has
+    // begun; declared last, so stopped before the connection closes.
+    std::unique_ptr<SqliteCheckpointer> checkpointer_;
+    bool checkpointerTried_ = false;
 };
 
 }  // namespace cv::ado::sqlite
