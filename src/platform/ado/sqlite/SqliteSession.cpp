@@ -173,6 +173,8 @@ std::unique_ptr<engine::Cursor> SqliteSession::OpenReadAheadCursor(const std::st
     const char* file = sqlite3_db_filename(db_.get(), "main");
     if (file == nullptr || *file == '\0' || sqlite3_get_autocommit(db_.get()) == 0 || !StartsWithSelect(sql, dialect_))
         return OpenCursor(sql);
+    // Identity counters held in memory reach the file first, as before any statement of this
+    // session, so the other connection reads what this one would.
     BeforeOtherWork();
     std::unique_ptr<engine::Cursor> cursor;
     try {
