@@ -30,8 +30,6 @@ using Clock = std::chrono::steady_clock;
 // Rows per destination transaction: large enough that commits cost little, small enough that the
 // rows kept for a possible rewrite stay a few megabytes.
 constexpr std::size_t kRowsPerBatch = 5000;
-// Texts longer than this do not keep their room in the kept rows' storage.
-constexpr std::size_t kKeptTextRoom = 4096;
 // The window repaints at this rate during a long copy, rather than after every row.
 constexpr auto kYieldInterval = std::chrono::milliseconds(50);
 constexpr auto kProgressInterval = std::chrono::milliseconds(250);
@@ -288,7 +286,7 @@ bool TableCopy::CopyRow() {
         ado::Field* field = plans_[i].destination;
         // A slot that once held a long memo gives its room back, or every kept row would keep
         // the size of the longest value its place ever saw.
-        row_[i].ReleaseRoomOver(kKeptTextRoom);
+        row_[i].ReleaseRoomOver(Variant::kReusedTextRoom);
         if (field) field->ExchangeValue(row_[i]);
         else row_[i] = Variant();
     }

@@ -73,13 +73,6 @@ public:
     void GiveBack(Variant& slot) {
         if (assigned_) value_ = std::move(slot);
     }
-    // Gives the value away and leaves the field unassigned (its value unspecified until the next
-    // row loads): for a caller done with the row, who keeps its values without copying them.
-    Variant TakeValue() {
-        assigned_ = false;
-        blank_ = false;
-        return std::move(value_);
-    }
     // For a caller that keeps the row just saved: hands an assigned value over to slot and takes
     // slot's old value as storage for the next row's value to be written into (an unassigned
     // field gives Empty). The field then reads Null and is unassigned, as on a new row.

@@ -60,16 +60,21 @@ public:
         return std::get<T>(value_);
     }
 
-    // The text this value holds, emptied but keeping its buffer, to be written in place (the
-    // value becomes an empty String first when it holds another kind): a text column read row
-    // after row into the same value then allocates only for a value longer than any before it.
     // Exchanges two values, buffers and all.
     friend void swap(Variant& a, Variant& b) noexcept { a.value_.swap(b.value_); }
+
     // Storage reused from row to row keeps the room of the longest text it ever held: a text
     // whose buffer is larger than `room` is let go (the value becomes Empty).
     void ReleaseRoomOver(std::size_t room) {
         if (type() == Type::String && std::get<std::string>(value_).capacity() > room) value_ = EmptyValue{};
     }
+    // The room storage reused from row to row keeps for a text: more than most texts need, so that
+    // only long memos give theirs back and are allocated again.
+    static constexpr std::size_t kReusedTextRoom = 4096;
+
+    // The text this value holds, emptied but keeping its buffer, to be written in place (the
+    // value becomes an empty String first when it holds another kind): a text column read row
+    // after row into the same value then allocates only for a value longer than any before it.
     std::string& TextToFill() {
         if (type() != Type::String) value_ = std::string();
         std::string& text = std::get<std::string>(value_);

@@ -11,9 +11,6 @@ namespace {
 // never to wait on a caller that keeps up, few enough that little is read in vain when the caller
 // stops early.
 constexpr std::size_t kBlocks = 4;
-// A value's storage is reused from row to row; a text longer than this (a long memo) gives its
-// room back, so that the blocks' memory stays flat whatever a table's longest memo.
-constexpr std::size_t kKeptTextRoom = 4096;
 // A block ends early once its texts and binary values pass this size: rows of long memos are not
 // gathered by the hundred.
 constexpr std::size_t kBlockBytes = 1024 * 1024;
@@ -48,15 +45,14 @@ ReadAheadCursor::ReadAheadCursor(std::unique_ptr<Cursor> inner, std::function<in
 }
 
 std::optional<int64_t> ReadAheadCursor::CountedRows() {
-    if (!counted_.valid()) return std::nullopt;
-    try {
-        const int64_t rows = counted_.get();
-        counted_ = std::async(std::launch::deferred, [rows] { return rows; });  // asked again, the same answer
-        return rows;
-    } catch (...) {
-        // Counting failed on its own connection; the session counts and reports as it always has.
-        return std::nullopt;
+    if (counted_.valid()) {
+        try {
+            countedRows_ = counted_.get();
+        } catch (...) {
+            // Counting failed on its own connection; the session counts and reports as it always has.
+        }
     }
+    return countedRows_;
 }
 
 ReadAheadCursor::~ReadAheadCursor() {
@@ -151,7 +147,9 @@ void ReadAheadCursor::FillBlock(Block& block, std::size_t limit) {
         std::vector<Variant>& values = block.rows[r];
         if (values.size() != columns) values.resize(columns);
         for (std::size_t c = 0; c < columns; ++c) {
-            values[c].ReleaseRoomOver(kKeptTextRoom);
+            // A long memo gives its room back: the blocks' memory stays flat whatever a table's
+            // longest memo.
+            values[c].ReleaseRoomOver(Variant::kReusedTextRoom);
             try {
                 inner_->ReadInto(c, values[c]);
             } catch (...) {

@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -86,7 +87,8 @@ private:
     bool readerWaiting_ = false;  // the reader waits for a free block
     bool callerWaiting_ = false;  // the caller waits for a filled block
     std::thread reader_;
-    std::future<int64_t> counted_;  // the count under way, when one was asked for
+    std::future<int64_t> counted_;        // the count under way, when one was asked for
+    std::optional<int64_t> countedRows_;  // its answer, once taken
 
     Block* current_ = nullptr;  // the block the caller reads from
     std::size_t row_ = 0;       // the current row's place in current_

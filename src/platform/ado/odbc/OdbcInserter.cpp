@@ -219,7 +219,7 @@ void OdbcInserter::Settle() {
 // every place holding their size. Such room is given back once the statement is done.
 void OdbcInserter::ReleaseLargeTexts(std::span<std::vector<Variant>> rows) {
     for (std::vector<Variant>& row : rows)
-        for (Variant& value : row) value.ReleaseRoomOver(kKeptTextRoom);
+        for (Variant& value : row) value.ReleaseRoomOver(Variant::kReusedTextRoom);
 }
 
 void OdbcInserter::Discard() {
@@ -328,8 +328,8 @@ void OdbcInserter::Execute(Prepared& prepared, const Assigned& assigned, std::sp
     // As for the rows held back: a buffer that took a long value gives its room back (and is bound
     // again at its new place next time).
     for (std::size_t i = 0; i < columns_.size() * count; ++i) {
-        if (buffers[i].text.capacity() > kKeptTextRoom) std::string().swap(buffers[i].text);
-        if (buffers[i].bytes.capacity() > kKeptTextRoom) Bytes().swap(buffers[i].bytes);
+        if (buffers[i].text.capacity() > Variant::kReusedTextRoom) std::string().swap(buffers[i].text);
+        if (buffers[i].bytes.capacity() > Variant::kReusedTextRoom) Bytes().swap(buffers[i].bytes);
     }
 }
 

@@ -72,8 +72,6 @@ private:
     void ExecuteArrays(Prepared& prepared, std::span<const std::string> literals);
     // Hands the rows held back to a thread that sends them, after settling the one before.
     void Launch();
-    // Texts longer than this do not keep their room in storage reused from statement to statement.
-    static constexpr std::size_t kKeptTextRoom = 4096;
     static void ReleaseLargeTexts(std::span<std::vector<Variant>> rows);
     // Sends the rows of a statement the server refused again one by one.
     void SendRowByRow(const Assigned& assigned, std::span<const std::vector<Variant>> rows, int64_t first);
