@@ -74,6 +74,7 @@ private:
     // Copies the current source row; false when the copy has to end (a fault of the target).
     bool CopyRow();
     void Refused(const ComError& error);
+    void KeepSavedRow();
     RefusedRow TakeRefusedRow();
     void ReportRefusal(const ComError& error, const RefusedRow& row);
     void ListRefusedRow(const ComError& error, const std::string& reason, const RefusedRow& row);
@@ -278,18 +279,7 @@ bool TableCopy::CopyRow() {
         return !counts_.fault;
     }
     ++counts_.copied;
-    // The saved values are kept until their transaction commits: each is exchanged with storage
-    // the batch hands back from rows it let go (Empty for a field left unassigned), which the
-    // field then writes the next row's value into.
-    row_.resize(plans_.size());
-    for (std::size_t i = 0; i < plans_.size(); ++i) {
-        ado::Field* field = plans_[i].destination;
-        // A slot that once held a long memo gives its room back, or every kept row would keep
-        // the size of the longest value its place ever saw.
-        row_[i].ReleaseRoomOver(Variant::kReusedTextRoom);
-        if (field) field->ExchangeValue(row_[i]);
-        else row_[i] = Variant();
-    }
+    KeepSavedRow();
     try {
         batch_->RowSaved(row_, position_);
     } catch (const ComError& error) {
@@ -304,7 +294,43 @@ bool TableCopy::CopyRow() {
     return true;
 }
 
+// The saved values are kept until their transaction commits: each is exchanged with storage the
+// batch hands back from rows it let go (Empty for a field left unassigned), which the field then
+// writes the next row's value into. Where the destination did not take the source value, the
+// source value follows the row's own values too, so that the row can be listed as a refusal
+// made later (RefusedAfterSave) as it would be listed now (TakeRefusedRow).
+void TableCopy::KeepSavedRow() {
+    const std::size_t count = plans_.size();
+    bool sourceListed = false;
+    for (const FieldPlan& plan : plans_) sourceListed = sourceListed || plan.destination == nullptr || !plan.takenByDestination;
+    row_.resize(sourceListed ? 2 * count : count);
+    for (std::size_t i = 0; i < count; ++i) {
+        ado::Field* field = plans_[i].destination;
+        // A slot that once held a long memo gives its room back, or every kept row would keep
+        // the size of the longest value its place ever saw.
+        row_[i].ReleaseRoomOver(Variant::kReusedTextRoom);
+        if (field) field->ExchangeValue(row_[i]);
+        else row_[i] = Variant();
+    }
+    if (!sourceListed) return;
+    ado::Fields& sourceFields = source_.Fields();
+    for (std::size_t i = 0; i < count; ++i) {
+        const FieldPlan& plan = plans_[i];
+        Variant& listed = row_[count + i];
+        listed.ReleaseRoomOver(Variant::kReusedTextRoom);
+        if (plan.destination != nullptr && plan.takenByDestination) listed = Variant();
+        else listed = sourceFields.Item(plan.source).Value();
+    }
+}
+
 void TableCopy::Refused(const ComError& error) {
+    // Rows the destination still holds back are sent first, so that refusals among them are
+    // reported before this one, in the order of the rows.
+    try {
+        batch_->Settle();
+    } catch (const ComError& fault) {
+        EndOnFault(fault);
+    }
     // The refused row's values (DWGNO among them) are read before the row is discarded.
     const RefusedRow row = TakeRefusedRow();
     if (destination_.EditingNewRow()) destination_.CancelUpdate();
@@ -338,7 +364,14 @@ void TableCopy::RefusedAfterSave(const ado::engine::RefusedRow& refused, const W
     --counts_.copied;
     RefusedRow row;
     row.position = position;
-    if (kept != nullptr) row.values = *kept;
+    if (kept != nullptr) {
+        // The kept values, with the source's own where the destination did not take them (see
+        // KeepSavedRow).
+        const std::size_t count = plans_.size();
+        const bool sourceListed = kept->size() >= 2 * count;
+        for (std::size_t i = 0; i < count && i < kept->size(); ++i)
+            row.values.push_back(sourceListed && !(*kept)[count + i].IsEmpty() ? (*kept)[count + i] : (*kept)[i]);
+    }
     if (dwgnoColumn_ < refused.values.size()) row.dwgno = refused.values[dwgnoColumn_];
     ReportRefusal(refused.error, row);
 }

@@ -17,6 +17,24 @@ WriteBatch::~WriteBatch() {
     } catch (...) {
         // Nothing can be reported from here; the copy commits explicitly before it ends.
     }
+    if (onRefused_ && session_) {
+        try {
+            session_->SetLateRefusals(false);
+        } catch (...) {
+            // Only rows of a transaction that failed to commit can still be held; they are gone.
+        }
+    }
+}
+
+void WriteBatch::OnRefusedRows(RefusalHandler handler) {
+    onRefused_ = std::move(handler);
+    if (session_) session_->SetLateRefusals(onRefused_ != nullptr);
+}
+
+void WriteBatch::Settle() {
+    if (!open_) return;
+    session_->SendHeldRows();
+    DeliverRefusals();
 }
 
 void WriteBatch::BeforeSave() {
@@ -73,13 +91,19 @@ void WriteBatch::DeliverRefusals() {
     if (refused.empty()) return;
     // Without a listener a refusal must still not pass in silence.
     if (!onRefused_) throw refused.front().error;
+    // Each refusal is matched with its kept row before any is handed over: a handler may commit
+    // (a box that waits for the user), after which the kept rows would no longer be counted as
+    // the open transaction's, though their storage stays as it is until the next row is saved.
+    std::vector<std::pair<const Row*, int64_t>> matched;
+    matched.reserve(refused.size());
     for (const ado::engine::RefusedRow& row : refused) {
         const int64_t at = row.sequence - savedBefore_;
         if (row.sequence >= 0 && at >= 0 && at < static_cast<int64_t>(kept_))
-            onRefused_(row, &rows_[static_cast<std::size_t>(at)], positions_[static_cast<std::size_t>(at)]);
+            matched.emplace_back(&rows_[static_cast<std::size_t>(at)], positions_[static_cast<std::size_t>(at)]);
         else
-            onRefused_(row, nullptr, 0);
+            matched.emplace_back(nullptr, 0);
     }
+    for (std::size_t i = 0; i < refused.size(); ++i) onRefused_(refused[i], matched[i].first, matched[i].second);
 }
 
 std::size_t WriteBatch::Abandon() {

@@ -60,7 +60,14 @@ public:
     // True while a transaction of the batch is open: false right after a commit.
     bool Open() const { return open_; }
 
-    void OnRefusedRows(RefusalHandler handler) { onRefused_ = std::move(handler); }
+    // With a handler, the engine may hold rows back and refuse them later (see
+    // engine::Session::SetLateRefusals); each such refusal reaches the handler.
+    void OnRefusedRows(RefusalHandler handler);
+
+    // Has the engine send the rows it holds back and hands their refusals to the handler now, so
+    // that a refusal found at once is reported after those of the rows before it. Raises only on
+    // a fault of the target.
+    void Settle();
 
 private:
     void DeliverRefusals();

@@ -287,6 +287,49 @@ TEST_F(CopyTest, EveryRefusedRowIsCountedAndListedWhetherOrNotABoxShowsIt) {
     EXPECT_EQ(lines[2][9], "y\\tz");
 }
 
+// Rows the target refuses only when they are sent (a repeated key; rows go many to a statement)
+// are reported as the rows refused at once are: in the order of the rows, each box and reject line
+// as it would have been, the line listing the values the source held.
+TEST_F(CopyTest, RefusalsOfRowsSentLaterAreReportedInRowOrderAsTheyWouldBeAtOnce) {
+    source.Execute("CREATE TABLE [T] ([DWGNO] TEXT(10), [B] TEXT(10), [C] TEXT(10))");
+    target.Execute("CREATE TABLE [T] ([DWGNO] VARCHAR(10) NULL,[B] Int NOT NULL,[C] VARCHAR(10) NULL)");
+    target.Execute("CREATE UNIQUE INDEX [T_DWGNO] ON [T] ([DWGNO])");
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 150; ++i) {
+        // Rows 20 and 101 repeat an earlier DWGNO; row 21's B is no number (refused at once).
+        const int key = (i == 20 || i == 101) ? i - 15 : i;
+        rows.push_back({Variant("D" + std::to_string(key)), Variant(i == 21 ? "x" : std::to_string(i)),
+                        i % 2 ? Variant::Null() : Variant("c")});
+    }
+    AddSourceRows("T", rows);
+    RejectFile rejects(folder.File("rejects.tsv"));
+    rejects.Start();
+
+    const CopyCounts counts = CopyTableContents(ui, source, target, "T", "T", nullptr, CopyRecords{"TALDB", &rejects});
+
+    EXPECT_EQ(counts.total, 150);
+    EXPECT_EQ(counts.copied, 147);
+    EXPECT_EQ(counts.refused, 3);
+    EXPECT_EQ(Target("SELECT * FROM [T]").size(), 147u);
+    // A box whenever the integrity message changes: the repeated key's, B's, the key's again.
+    const std::string reasonKey = "CopyTableContents:UNIQUE constraint failed: T.DWGNO";
+    const std::string reasonB = "CopyTableContents:The value of field 'B' cannot be Null (the field is required).";
+    ASSERT_EQ(ui.Boxes().size(), 3u);
+    EXPECT_EQ(ui.Boxes()[0].text, reasonKey);
+    EXPECT_EQ(ui.Boxes()[1].text, reasonB);
+    EXPECT_EQ(ui.Boxes()[2].text, reasonKey);
+    const auto lines = RejectLines(rejects.Path());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0][3], "20");
+    EXPECT_EQ(lines[1][3], "21");
+    EXPECT_EQ(lines[2][3], "101");
+    // Row 101's C was Null in the source (the target was given its default): listed as Null.
+    EXPECT_EQ(std::vector<std::string>(lines[2].begin() + 7, lines[2].end()),
+              (std::vector<std::string>{"D86", "101", "\\N"}));
+    EXPECT_EQ(std::vector<std::string>(lines[0].begin() + 7, lines[0].end()),
+              (std::vector<std::string>{"D5", "20", "c"}));
+}
+
 // A destination table that cannot be opened takes none of the source's rows: they count as rows
 // not copied, so the table cannot look complete.
 TEST_F(CopyTest, DestinationThatCannotBeOpenedLeavesEverySourceRowUncopied) {

@@ -83,6 +83,14 @@ public:
     // tried again on its own, are handed over here, in order, once; rows saved stay saved.
     virtual std::vector<RefusedRow> TakeRefusedRows() { return {}; }
 
+    // Whether the caller takes refusals that come after Insert returned (TakeRefusedRows). An
+    // engine that holds rows back only when asked keeps every refusal at its Insert otherwise, so a
+    // caller that never asks for them loses none. The server engine always sends in batches.
+    virtual void SetLateRefusals(bool /*on*/) {}
+    // Sends the rows held back so far, so that their refusals can be taken now and reported in
+    // the order of the rows. Raises only on a fault of the target.
+    virtual void SendHeldRows() {}
+
     // Takes the target for this session alone until it closes, so that two builds never write into
     // one target at once. Returns false when another session holds it. An engine with no such lock
     // returns true.
