@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/ado/ProviderError.h"
 #include "platform/ado/sqlite/SqliteCall.h"
 #include "platform/ado/sqlite/SqliteSession.h"
 #include "platform/ado/sqlite/SqliteStatement.h"
@@ -33,9 +34,19 @@ std::optional<int64_t> WholeNumber(const Variant& value) {
     }
 }
 
+// Texts and blobs are bound without a copy (see BindValue): a statement is reset and let go of
+// them, whatever its step did, before the values they point into can change.
+struct Unbound {
+    sqlite3_stmt* stmt;
+    ~Unbound() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
 }  // namespace
 
-SqliteInserter::SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt,
+SqliteInserter::SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, std::string rowSql,
                                const std::vector<ColumnInfo>& columns, bool skipChecks, bool triggerFree,
                                std::vector<Numbered> numbered)
     : session_(std::move(session)),
@@ -47,18 +58,33 @@ SqliteInserter::SqliteInserter(std::shared_ptr<SqliteSession> session, Statement
       skipChecks_(skipChecks),
       triggerFree_(triggerFree && skipChecks),
       numbered_(std::move(numbered)),
-      numbers_(numbered_.size()) {
+      numbers_(numbered_.size()),
+      rowSql_(std::move(rowSql)),
+      countersBeforeHeld_(numbered_.size()) {
     for (std::size_t i = 0; i < columns.size(); ++i) yesNo_[i] = !isoDates_ && columns[i].type == type::kBoolean;
+    // A statement takes only so many parameters.
+    const int parameters = sqlite3_limit(session_->Db(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    if (columnCount_ > 0)
+        heldCapacity_ = std::clamp<std::size_t>(static_cast<std::size_t>(parameters) / columnCount_, 1, kHeldRows);
 }
 
+SqliteInserter::~SqliteInserter() { session_->InserterEnds(*this); }
+
 void SqliteInserter::Insert(const std::vector<Variant>& values) {
-    if (triggerFree_ && InsertWithoutTriggers(values)) return;
-    InsertWithTriggers(values);
+    if (!triggerFree_ || !InsertWithoutTriggers(values)) InsertWithTriggers(values);
+    ++taken_;
 }
 
 bool SqliteInserter::InsertWithoutTriggers(const std::vector<Variant>& values) {
     // Outside a transaction the row and its counter could not be saved together.
     if (!session_->InTransaction()) return false;
+    const bool hold = session_->HoldsRows() && heldCapacity_ > 1;
+    if (hold) {
+        // Rows of another inserter go first; a full statement's worth is sent before this row is
+        // numbered, since refusals among them give their numbers back.
+        session_->TakeHolding(*this);
+        if (heldCount_ >= heldCapacity_) SendHeld();
+    }
     for (std::size_t k = 0; k < numbered_.size(); ++k) {
         IdentityCounter& counter = *numbered_[k].counter;
         if (!session_->CounterCurrent(counter) && !session_->LoadCounter(counter)) return false;
@@ -74,14 +100,115 @@ bool SqliteInserter::InsertWithoutTriggers(const std::vector<Variant>& values) {
         }
     }
     session_->UseTriggers(false);
-    BindAndStep(values, true);
-    // Saved: the counters move past the numbers used, given or drawn.
+    if (hold) Hold(values);
+    else BindAndStep(values, true);
+    // Saved (or held to be): the counters move past the numbers used, given or drawn.
     for (std::size_t k = 0; k < numbered_.size(); ++k) {
         IdentityCounter& counter = *numbered_[k].counter;
         counter.next = std::max(counter.next, numbers_[k] + 1);
         counter.moved = true;
     }
     return true;
+}
+
+void SqliteInserter::Hold(const std::vector<Variant>& values) {
+    if (heldCount_ == 0) {
+        heldMark_ = session_->TransactionMark();
+        heldFirst_ = taken_;
+        for (std::size_t k = 0; k < numbered_.size(); ++k) countersBeforeHeld_[k] = numbered_[k].counter->next;
+    }
+    if (held_.size() <= heldCount_) held_.emplace_back();
+    // Copied into storage kept from the rows before, so a text of a usual size needs no allocation.
+    held_[heldCount_] = values;
+    for (std::size_t k = 0; k < numbered_.size(); ++k) {
+        const std::size_t position = numbered_[k].position;
+        heldNumbers_.push_back(numbers_[k]);
+        heldDrawn_.push_back(position >= values.size() || values[position].IsEmpty() || values[position].IsNull());
+    }
+    ++heldCount_;
+}
+
+void SqliteInserter::SendHeld() {
+    if (heldCount_ == 0) return;
+    // Rows of a transaction that is gone (rolled back by the engine itself) went with it.
+    if (!session_->InTransaction() || heldMark_ != session_->TransactionMark()) {
+        DiscardHeld();
+        return;
+    }
+    session_->UseTriggers(false);
+    if (heldCount_ == heldCapacity_) {
+        sqlite3_stmt* stmt = HeldRowsStatement();
+        if (heldScratch_.size() < heldCapacity_ * columnCount_) heldScratch_.resize(heldCapacity_ * columnCount_);
+        const std::size_t numberedCount = numbered_.size();
+        for (std::size_t r = 0; r < heldCount_; ++r)
+            BindRow(stmt, static_cast<int>(r * columnCount_), held_[r],
+                    numberedCount ? &heldNumbers_[r * numberedCount] : nullptr, &heldScratch_[r * columnCount_]);
+        try {
+            Unbound unbind{stmt};
+            Step(session_->Db(), stmt, session_->GetDialect());
+            ForgetSentRows(heldCount_);
+            return;
+        } catch (const ComError& error) {
+            if (IsTargetFault(error)) throw;
+        }
+    }
+    // A statement of many rows that failed undid itself; each row now goes alone.
+    SendHeldRowByRow();
+}
+
+void SqliteInserter::SendHeldRowByRow() {
+    // Numbered again as if each had been sent alone: a refused row gives its drawn number back.
+    for (std::size_t k = 0; k < numbered_.size(); ++k) numbered_[k].counter->next = countersBeforeHeld_[k];
+    const std::size_t numberedCount = numbered_.size();
+    for (std::size_t r = 0; r < heldCount_; ++r) {
+        for (std::size_t k = 0; k < numberedCount; ++k)
+            numbers_[k] = heldDrawn_[r * numberedCount + k] ? numbered_[k].counter->next : heldNumbers_[r * numberedCount + k];
+        try {
+            BindAndStep(held_[r], true);
+        } catch (const ComError& error) {
+            if (IsTargetFault(error)) {
+                // The rows before this one are saved; this one and those after it stay held, and
+                // are numbered from here should they be sent again.
+                ForgetSentRows(r);
+                for (std::size_t k = 0; k < numberedCount; ++k) countersBeforeHeld_[k] = numbered_[k].counter->next;
+                throw;
+            }
+            session_->AddRefusedRow(engine::RefusedRow{held_[r], error, heldFirst_ + static_cast<int64_t>(r)});
+            continue;
+        }
+        for (std::size_t k = 0; k < numberedCount; ++k) {
+            IdentityCounter& counter = *numbered_[k].counter;
+            counter.next = std::max(counter.next, numbers_[k] + 1);
+            counter.moved = true;
+        }
+    }
+    ForgetSentRows(heldCount_);
+}
+
+// Rows [0, sent) are done with: the rest move to the front. Room a long text took is given back,
+// or every place would keep the size of the longest value it ever held.
+void SqliteInserter::ForgetSentRows(std::size_t sent) {
+    for (std::size_t r = 0; r < sent; ++r)
+        for (Variant& value : held_[r]) value.ReleaseRoomOver(Variant::kReusedTextRoom);
+    const std::size_t numberedCount = numbered_.size();
+    for (std::size_t r = sent; r < heldCount_; ++r) std::swap(held_[r - sent], held_[r]);
+    heldNumbers_.erase(heldNumbers_.begin(), heldNumbers_.begin() + static_cast<std::ptrdiff_t>(sent * numberedCount));
+    heldDrawn_.erase(heldDrawn_.begin(), heldDrawn_.begin() + static_cast<std::ptrdiff_t>(sent * numberedCount));
+    heldCount_ -= sent;
+    heldFirst_ += static_cast<int64_t>(sent);
+}
+
+sqlite3_stmt* SqliteInserter::HeldRowsStatement() {
+    if (!heldStmt_) {
+        // The value list of the single-row statement, repeated.
+        const std::size_t at = rowSql_.rfind(" VALUES ");
+        const std::string list = rowSql_.substr(at + 8);
+        std::string sql = rowSql_;
+        sql.reserve(rowSql_.size() + (list.size() + 2) * heldCapacity_);
+        for (std::size_t r = 1; r < heldCapacity_; ++r) sql += ", " + list;
+        heldStmt_ = Prepare(session_->Db(), sql, session_->GetDialect());
+    }
+    return heldStmt_.get();
 }
 
 void SqliteInserter::InsertWithTriggers(const std::vector<Variant>& values) {
@@ -97,27 +224,25 @@ void SqliteInserter::InsertWithTriggers(const std::vector<Variant>& values) {
     BindAndStep(values, false);
 }
 
+void SqliteInserter::BindRow(sqlite3_stmt* stmt, int first, const std::vector<Variant>& values,
+                             const int64_t* numbers, std::array<char, kStoredTextSize>* scratch) {
+    for (std::size_t i = 0; i < columnCount_ && i < values.size(); ++i) {
+        const Variant& value = values[i];
+        const int parameter = first + static_cast<int>(i) + 1;
+        // A Yes/No value is never Null: a missing one is No.
+        if (yesNo_[i] && (value.IsNull() || value.IsEmpty())) sqlite3_bind_int(stmt, parameter, 0);
+        else BindValue(stmt, parameter, value, isoDates_, scratch[i].data());
+    }
+    if (numbers)
+        for (std::size_t k = 0; k < numbered_.size(); ++k)
+            sqlite3_bind_int64(stmt, first + static_cast<int>(numbered_[k].position) + 1, numbers[k]);
+}
+
 void SqliteInserter::BindAndStep(const std::vector<Variant>& values, bool numbering) {
     // The statement is always left reset and unbound (below), so it is bound straight away.
     sqlite3_stmt* stmt = stmt_.get();
-    for (std::size_t i = 0; i < columnCount_ && i < values.size(); ++i) {
-        const Variant& value = values[i];
-        // A Yes/No value is never Null: a missing one is No.
-        if (yesNo_[i] && (value.IsNull() || value.IsEmpty())) sqlite3_bind_int(stmt, static_cast<int>(i + 1), 0);
-        else BindValue(stmt, static_cast<int>(i + 1), value, isoDates_, scratch_[i].data());
-    }
-    if (numbering)
-        for (std::size_t k = 0; k < numbered_.size(); ++k)
-            sqlite3_bind_int64(stmt, static_cast<int>(numbered_[k].position + 1), numbers_[k]);
-    // Texts and blobs are bound without a copy (see BindValue); they are let go before the values
-    // they point into can change.
-    struct Unbind {
-        sqlite3_stmt* stmt;
-        ~Unbind() {
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-        }
-    } unbind{stmt};
+    BindRow(stmt, 0, values, numbering ? numbers_.data() : nullptr, scratch_.data());
+    Unbound unbind{stmt};
     Step(session_->Db(), stmt, session_->GetDialect());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/ErrorNumbers.h"
 #include "platform/TextCase.h"
 #include "platform/ado/engine/ReadAheadCursor.h"
 #include "platform/ado/sqlite/SqliteCall.h"
@@ -114,7 +115,39 @@ bool SqliteSession::LoadCounter(IdentityCounter& counter) {
     return found;
 }
 
+void SqliteSession::SetLateRefusals(bool on) {
+    if (!on) SendHeldRows();
+    lateRefusals_ = on;
+}
+
+void SqliteSession::SendHeldRows() {
+    if (holder_ != nullptr) holder_->SendHeld();
+}
+
+void SqliteSession::TakeHolding(SqliteInserter& inserter) {
+    if (holder_ == &inserter) return;
+    SendHeldRows();
+    holder_ = &inserter;
+}
+
+void SqliteSession::InserterEnds(SqliteInserter& inserter) noexcept {
+    if (holder_ != &inserter) return;
+    try {
+        inserter.SendHeld();
+    } catch (const ComError& error) {
+        // Its rows were counted as saved: the transaction must not commit without them.
+        lostHeldRows_ = error;
+        lostHeldMark_ = mark_;
+    } catch (...) {
+        lostHeldRows_ = ComError(err::kFail, "Rows held back for the target could not be sent");
+        lostHeldMark_ = mark_;
+    }
+    holder_ = nullptr;
+}
+
 void SqliteSession::WriteCounters() {
+    // The numbers of rows held back are part of the counters.
+    SendHeldRows();
     for (auto& [key, counter] : counters_) {
         // A counter moved in a transaction that is gone numbered rows that are gone with it.
         if (counter.moved && CounterCurrent(counter)) {
@@ -192,6 +225,7 @@ std::unique_ptr<engine::Cursor> SqliteSession::OpenReadAheadCursor(const std::st
 }
 
 int64_t SqliteSession::CountRows(const std::string& sql) {
+    SendHeldRows();
     std::vector<Token> tokens = Tokenize(sql, dialect_);
     CheckUserStatement(tokens, dialect_);
     if (dialect_ == Dialect::Jet) ReadTextsAsDates(db_.get(), tokens);
@@ -228,8 +262,9 @@ std::unique_ptr<engine::RowInserter> SqliteSession::PrepareInsert(const std::str
             }
         }
     }
-    return std::make_unique<SqliteInserter>(shared_from_this(), Prepare(db_.get(), sql, dialect_), columns,
-                                            !checked, triggerFree, std::move(numbered));
+    StatementHandle stmt = Prepare(db_.get(), sql, dialect_);
+    return std::make_unique<SqliteInserter>(shared_from_this(), std::move(stmt), std::move(sql), columns, !checked,
+                                            triggerFree, std::move(numbered));
 }
 
 // A copy interrupted by refusals may commit every few rows; its BEGIN and COMMIT are parsed once.
@@ -255,12 +290,16 @@ bool SqliteSession::BeginTransaction() {
 
 void SqliteSession::CommitTransaction() {
     if (!InTransaction()) return;
+    // Rows held back are sent first (by WriteCounters); a fault raises here and the transaction
+    // stays open for the caller to roll back.
+    if (lostHeldRows_ && lostHeldMark_ == mark_) throw *lostHeldRows_;
     WriteCounters();
     ++mark_;
     RunCached(commit_, "COMMIT");
 }
 
 void SqliteSession::RollbackTransaction() {
+    if (holder_ != nullptr) holder_->DiscardHeld();
     ++mark_;
     if (InTransaction()) Run(db_.get(), "ROLLBACK", dialect_);
 }

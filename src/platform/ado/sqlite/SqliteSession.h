@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ado/engine/Session.h"
 #include "platform/ado/sqlite/SqliteCatalog.h"
@@ -13,6 +16,8 @@
 #include "platform/ado/sqlite/SqliteTargetLock.h"
 
 namespace cv::ado::sqlite {
+
+class SqliteInserter;
 
 // The counter of one autoincrement column as an inserter that numbers rows itself keeps it during
 // a transaction: read from the file once, moved on in memory, written back before anything else
@@ -48,6 +53,12 @@ public:
     void RollbackTransaction() override;
     bool InTransaction() const override;
 
+    // Inserts that need no trigger are held back and sent many to a statement while the caller
+    // takes late refusals (see SqliteInserter); otherwise each is inserted at once.
+    void SetLateRefusals(bool on) override;
+    void SendHeldRows() override;
+    std::vector<engine::RefusedRow> TakeRefusedRows() override { return std::exchange(refused_, {}); }
+
     // An exclusive lock on the file (SqliteTargetLock) until the session closes. Asking again on the
     // session that holds it succeeds; another session, in this process or another, is refused.
     bool TryLockTarget() override;
@@ -69,8 +80,18 @@ public:
     // Reads the counter from the file; false when the file keeps none for the column.
     bool LoadCounter(IdentityCounter& counter);
     // Writes the counters moved in the open transaction back to the file and forgets them all, so
-    // that the next insert reads them again.
+    // that the next insert reads them again. Rows held back are sent first.
     void WriteCounters();
+    // Changes whenever a transaction begins or ends through this session.
+    uint64_t TransactionMark() const { return mark_; }
+
+    // For inserters: whether rows may be held back now; the inserter about to hold rows (the
+    // rows another one holds are sent first); a row refused after its Insert returned; an
+    // inserter closing, whose held rows are sent, a fault then kept for the commit to raise.
+    bool HoldsRows() const { return lateRefusals_; }
+    void TakeHolding(SqliteInserter& inserter);
+    void AddRefusedRow(engine::RefusedRow row) { refused_.push_back(std::move(row)); }
+    void InserterEnds(SqliteInserter& inserter) noexcept;
 
 private:
     // The statement in SQLite's SQL; DDL of ours is carried out here and gives nullopt.
@@ -83,6 +104,12 @@ private:
     std::unique_ptr<SqliteTargetLock> targetLock_;
     std::map<std::string, IdentityCounter> counters_;  // by lower-case table and column; never erased
     uint64_t mark_ = 1;   // changes whenever a transaction begins or ends through this session
+    bool lateRefusals_ = false;
+    SqliteInserter* holder_ = nullptr;  // the inserter that may hold rows back
+    std::vector<engine::RefusedRow> refused_;
+    // A fault met sending the rows of an inserter that closed, and the transaction it belongs to.
+    std::optional<ComError> lostHeldRows_;
+    uint64_t lostHeldMark_ = 0;
     bool triggersOn_ = true;
     bool checksOff_ = false;  // read by the SQL function the rule triggers consult; outlives db_
     DatabaseHandle db_;
