@@ -6,7 +6,10 @@
 #   our Recordset against libmdb's own row walk over the same table;
 # - whole processes: the table copied into a fresh embedded target by cvbench-mdb (catalogue,
 #   CREATE TABLE, every row through the copy), against mdb-export writing SQL inserts into sqlite3
-#   inside one transaction (with mdb-schema creating the table), repeated; medians are printed.
+#   inside one transaction (with mdb-schema creating the table), repeated; medians are printed;
+# - the floor beneath both: what a process costs to start and end here (cvbench-mdb-floor without
+#   arguments), and the same rows inserted by SQLite with nothing else done (cvbench-mdb-floor), so
+#   that the best ratio any copy through SQLite could reach on this machine is printed beside ours.
 set -euo pipefail
 BUILD=$1
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,6 +49,10 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 for i in $(seq "$REPEATS"); do
   start=$(now_ns)
+  "$BUILD/cvbench-mdb-floor" 2>/dev/null || true
+  echo $(( $(now_ns) - start )) >>"$WORK/start.ns"
+
+  start=$(now_ns)
   "$BUILD/cvbench-mdb" --source "$best_file" --table "$best_table" --target "$WORK/ours$i.db" >/dev/null
   echo $(( $(now_ns) - start )) >>"$WORK/ours.ns"
 
@@ -62,3 +69,13 @@ theirs_ms=$(median <"$WORK/theirs.ns" | awk '{ printf "%.1f", $1 / 1e6 }')
 echo "ours:     $ours_rows rows in $ours_ms ms (median)"
 echo "pipeline: $theirs_rows rows in $theirs_ms ms (median, mdb-export | sqlite3)"
 awk -v o="$ours_ms" -v t="$theirs_ms" 'BEGIN { printf "ours / pipeline time: %.2f, %.1fx as fast (goal: at least 2.5x)\n", o / t, t / o }'
+
+# The floor: starting a process, and SQLite's own insert of the rows (run after the timings above,
+# so as not to disturb them).
+start_ms=$(median <"$WORK/start.ns" | awk '{ printf "%.1f", $1 / 1e6 }')
+floor=$("$BUILD/cvbench-mdb-floor" --source "$best_file" --table "$best_table" --target "$WORK/floor.db" \
+  --repeats "$REPEATS")
+echo "$floor"
+insert_ms=$(echo "$floor" | awk '/rows to a statement/ { for (i = 1; i <= NF; ++i) if ($i == "ms") print $(i - 1) }' | tail -1)
+awk -v s="$start_ms" -v i="$insert_ms" -v t="$theirs_ms" 'BEGIN {
+  printf "floor:    a process starting and ending %.1f ms + SQLite alone %.1f ms = %.1f ms; pipeline / floor: %.1fx\n", s, i, s + i, t / (s + i) }'
