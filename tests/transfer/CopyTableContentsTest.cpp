@@ -233,6 +233,30 @@ TEST_F(CopyTest, BatchedCopyNeverLosesSavedRows) {
     EXPECT_LT(ui.DoEventsCount(), kRows / 10);
 }
 
+// A table whose refused row rolls back the whole transaction (a conflict clause that says so) has
+// its rows inserted one at a time, so the rows saved before a refusal are written again, as ever.
+TEST_F(CopyTest, ATargetThatRollsBackOnARefusalStillKeepsEverySavedRow) {
+    source.Execute("CREATE TABLE [T] ([N] TEXT(12), [DWGNO] TEXT(10))");
+    target.Execute("CREATE TABLE [T] ([N] Int NOT NULL,[DWGNO] VARCHAR(10) NULL)");
+    test::RawSqlite(targetPath, "ALTER TABLE \"T\" RENAME TO \"T_old\"; "
+                                "CREATE TABLE \"T\" (\"N\" INTEGER NOT NULL, "
+                                "\"DWGNO\" VARCHAR(10) UNIQUE ON CONFLICT ROLLBACK); DROP TABLE \"T_old\";");
+    target.Close();
+    target.Open(test::TargetConnectionString(targetPath));
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 300; ++i)
+        rows.push_back({Variant(std::to_string(i)), Variant("D" + std::to_string(i == 200 ? 150 : i))});
+    AddSourceRows("T", rows);
+
+    const CopyCounts counts = Copy("T", "T");
+
+    EXPECT_FALSE(counts.fault) << *counts.fault;
+    EXPECT_EQ(counts.copied, 299);
+    EXPECT_EQ(counts.refused, 1);
+    EXPECT_EQ(Target("SELECT [N] FROM [T]").size(), 299u);
+    EXPECT_TRUE(Target("SELECT [N] FROM [T] WHERE [N] = 200").empty());
+}
+
 // The lines of a reject file after its header, each split at its tabs.
 std::vector<std::vector<std::string>> RejectLines(const std::string& path) {
     std::istringstream in(testsupport::ReadBytes(path));

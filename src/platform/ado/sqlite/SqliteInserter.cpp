@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/ErrorNumbers.h"
 #include "platform/ado/ProviderError.h"
 #include "platform/ado/sqlite/SqliteCall.h"
 #include "platform/ado/sqlite/SqliteSession.h"
@@ -48,7 +49,7 @@ struct Unbound {
 
 SqliteInserter::SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, std::string rowSql,
                                const std::vector<ColumnInfo>& columns, bool skipChecks, bool triggerFree,
-                               std::vector<Numbered> numbered)
+                               bool holdable, std::vector<Numbered> numbered)
     : session_(std::move(session)),
       stmt_(std::move(stmt)),
       columnCount_(columns.size()),
@@ -64,7 +65,7 @@ SqliteInserter::SqliteInserter(std::shared_ptr<SqliteSession> session, Statement
     for (std::size_t i = 0; i < columns.size(); ++i) yesNo_[i] = !isoDates_ && columns[i].type == type::kBoolean;
     // A statement takes only so many parameters.
     const int parameters = sqlite3_limit(session_->Db(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-    if (columnCount_ > 0)
+    if (holdable && columnCount_ > 0)
         heldCapacity_ = std::clamp<std::size_t>(static_cast<std::size_t>(parameters) / columnCount_, 1, kHeldRows);
 }
 
@@ -83,7 +84,7 @@ bool SqliteInserter::InsertWithoutTriggers(const std::vector<Variant>& values) {
         // Rows of another inserter go first; a full statement's worth is sent before this row is
         // numbered, since refusals among them give their numbers back.
         session_->TakeHolding(*this);
-        if (heldCount_ >= heldCapacity_) SendHeld();
+        if (heldCount_ >= heldCapacity_ || (heldCount_ > 0 && heldMark_ != session_->TransactionMark())) SendHeld();
     }
     for (std::size_t k = 0; k < numbered_.size(); ++k) {
         IdentityCounter& counter = *numbered_[k].counter;
@@ -150,6 +151,7 @@ void SqliteInserter::SendHeld() {
             return;
         } catch (const ComError& error) {
             if (IsTargetFault(error)) throw;
+            RaiseIfTransactionGone(error);
         }
     }
     // A statement of many rows that failed undid itself; each row now goes alone.
@@ -173,6 +175,7 @@ void SqliteInserter::SendHeldRowByRow() {
                 for (std::size_t k = 0; k < numberedCount; ++k) countersBeforeHeld_[k] = numbered_[k].counter->next;
                 throw;
             }
+            RaiseIfTransactionGone(error);
             session_->AddRefusedRow(engine::RefusedRow{held_[r], error, heldFirst_ + static_cast<int64_t>(r)});
             continue;
         }
@@ -196,6 +199,16 @@ void SqliteInserter::ForgetSentRows(std::size_t sent) {
     heldDrawn_.erase(heldDrawn_.begin(), heldDrawn_.begin() + static_cast<std::ptrdiff_t>(sent * numberedCount));
     heldCount_ -= sent;
     heldFirst_ += static_cast<int64_t>(sent);
+}
+
+void SqliteInserter::RaiseIfTransactionGone(const ComError& error) {
+    if (session_->InTransaction()) return;
+    DiscardHeld();
+    ProviderError fault;
+    fault.number = err::kFail;
+    fault.description = "The target rolled back the open transaction: its rows were not saved (" + error.Description() + ")";
+    fault.targetFault = true;
+    throw ProviderFailure({fault});
 }
 
 sqlite3_stmt* SqliteInserter::HeldRowsStatement() {

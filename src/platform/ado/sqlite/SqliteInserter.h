@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ComError.h"
 #include "platform/ado/ColumnInfo.h"
 #include "platform/ado/engine/RowInserter.h"
 #include "platform/ado/sqlite/SqliteHandle.h"
@@ -46,8 +47,9 @@ public:
     static constexpr std::size_t kHeldRows = 64;
 
     // rowSql is the single-row INSERT of stmt; the held rows' statement repeats its value list.
+    // holdable: rows may be held back (a refused row of the table undoes only itself).
     SqliteInserter(std::shared_ptr<SqliteSession> session, StatementHandle stmt, std::string rowSql,
-                   const std::vector<ColumnInfo>& columns, bool skipChecks, bool triggerFree,
+                   const std::vector<ColumnInfo>& columns, bool skipChecks, bool triggerFree, bool holdable,
                    std::vector<Numbered> numbered);
     // Sends what is still held back where it can; a fault at this point is kept by the session for
     // its commit to raise.
@@ -74,6 +76,9 @@ private:
     // Sends the held rows one by one, numbering them again.
     void SendHeldRowByRow();
     void ForgetSentRows(std::size_t sent);
+    // After a failure: when the engine rolled the whole transaction back, its held rows went with
+    // it, and the copy must end as on any fault of the target (the caller counts them out).
+    void RaiseIfTransactionGone(const ComError& error);
     sqlite3_stmt* HeldRowsStatement();
 
     std::shared_ptr<SqliteSession> session_;

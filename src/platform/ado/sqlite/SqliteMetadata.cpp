@@ -367,6 +367,16 @@ std::optional<std::vector<std::size_t>> TriggerFreeInsert(sqlite3* db, std::stri
     return numbered;
 }
 
+bool RefusalMayRollBack(sqlite3* db, std::string_view table, Dialect dialect) {
+    auto stmt = Prepare(db,
+                        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE "
+                        "AND upper(sql) LIKE '%ROLLBACK%'",
+                        dialect);
+    BindText(stmt.get(), 1, table);
+    Step(db, stmt.get(), dialect);
+    return sqlite3_column_int(stmt.get(), 0) != 0;
+}
+
 void UpgradeRules(sqlite3* db, Dialect dialect) {
     // The rebuilt triggers convert values with these functions, also while this upgrade runs.
     RegisterStoreFunctions(db);

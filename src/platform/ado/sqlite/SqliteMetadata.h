@@ -58,6 +58,9 @@ bool InsertRulesCover(sqlite3* db, std::string_view table, const std::vector<Col
 // autoincrement columns among the inserted ones; nullopt when the triggers must run.
 std::optional<std::vector<std::size_t>> TriggerFreeInsert(sqlite3* db, std::string_view table,
                                                           const std::vector<ColumnInfo>& inserted, Dialect dialect);
+// Whether a refused insert into the table may roll back the whole transaction: its definition
+// has a conflict clause that says so (ON CONFLICT ROLLBACK). Any ROLLBACK in its text counts.
+bool RefusalMayRollBack(sqlite3* db, std::string_view table, Dialect dialect);
 // Rebuilds insert rule triggers written before they could be switched off, so that older files
 // get the faster prepared inserts too.
 void UpgradeRules(sqlite3* db, Dialect dialect);

@@ -262,9 +262,11 @@ std::unique_ptr<engine::RowInserter> SqliteSession::PrepareInsert(const std::str
             }
         }
     }
+    // Rows are held back only where a refused one undoes itself alone.
+    const bool holdable = triggerFree && !meta::RefusalMayRollBack(db_.get(), table, dialect_);
     StatementHandle stmt = Prepare(db_.get(), sql, dialect_);
     return std::make_unique<SqliteInserter>(shared_from_this(), std::move(stmt), std::move(sql), columns, !checked,
-                                            triggerFree, std::move(numbered));
+                                            triggerFree, holdable, std::move(numbered));
 }
 
 // A copy interrupted by refusals may commit every few rows; its BEGIN and COMMIT are parsed once.
@@ -278,6 +280,9 @@ void SqliteSession::RunCached(StatementHandle& stmt, const char* sql) {
 bool SqliteSession::BeginTransaction() {
     // A transaction someone else opened is theirs to end: no nesting.
     if (InTransaction()) return false;
+    // Rows still held belong to a transaction SQLite rolled back by itself (any other end sends or
+    // forgets them): they went with it, and must not be sent with this one's.
+    if (holder_ != nullptr) holder_->DiscardHeld();
     // Writes in transactions are long copies into the target: their checkpoints move off this thread.
     if (dialect_ == Dialect::Target && !checkpointerTried_) {
         checkpointerTried_ = true;
