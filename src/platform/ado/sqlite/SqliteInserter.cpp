@@ -137,8 +137,8 @@ void SqliteInserter::SendHeld() {
         return;
     }
     session_->UseTriggers(false);
-    if (heldCount_ == heldCapacity_) {
-        sqlite3_stmt* stmt = HeldRowsStatement();
+    if (heldCount_ > 1) {
+        sqlite3_stmt* stmt = HeldRowsStatement(heldCount_);
         if (heldScratch_.size() < heldCapacity_ * columnCount_) heldScratch_.resize(heldCapacity_ * columnCount_);
         const std::size_t numberedCount = numbered_.size();
         for (std::size_t r = 0; r < heldCount_; ++r)
@@ -211,17 +211,19 @@ void SqliteInserter::RaiseIfTransactionGone(const ComError& error) {
     throw ProviderFailure({fault});
 }
 
-sqlite3_stmt* SqliteInserter::HeldRowsStatement() {
-    if (!heldStmt_) {
+sqlite3_stmt* SqliteInserter::HeldRowsStatement(std::size_t rows) {
+    if (heldStmts_.size() < rows + 1) heldStmts_.resize(rows + 1);
+    StatementHandle& stmt = heldStmts_[rows];
+    if (!stmt) {
         // The value list of the single-row statement, repeated.
         const std::size_t at = rowSql_.rfind(" VALUES ");
         const std::string list = rowSql_.substr(at + 8);
         std::string sql = rowSql_;
-        sql.reserve(rowSql_.size() + (list.size() + 2) * heldCapacity_);
-        for (std::size_t r = 1; r < heldCapacity_; ++r) sql += ", " + list;
-        heldStmt_ = Prepare(session_->Db(), sql, session_->GetDialect());
+        sql.reserve(rowSql_.size() + (list.size() + 2) * rows);
+        for (std::size_t r = 1; r < rows; ++r) sql += ", " + list;
+        stmt = Prepare(session_->Db(), sql, session_->GetDialect());
     }
-    return heldStmt_.get();
+    return stmt.get();
 }
 
 void SqliteInserter::InsertWithTriggers(const std::vector<Variant>& values) {

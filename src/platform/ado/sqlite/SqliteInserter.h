@@ -29,7 +29,8 @@ struct IdentityCounter;
 //
 // Such rows may also be held back, when the session's caller takes late refusals: they are sent
 // kHeldRows to a statement (INSERT ... VALUES (...), (...)), which saves SQLite the start and end
-// of a statement per row. A statement that fails undoes itself and its rows are sent again one by
+// of a statement per row; rows sent earlier (before a commit, or anything else on the connection)
+// go in one statement of as many value lists. A statement that fails undoes itself and its rows are sent again one by
 // one, numbered again from the counters as they stood before them, so every row saved gets the
 // number and every refused row the error it would have got alone; the refusals go to the
 // session's late refusals. A fault of the target is raised. Rows held back are sent before
@@ -79,7 +80,8 @@ private:
     // After a failure: when the engine rolled the whole transaction back, its held rows went with
     // it, and the copy must end as on any fault of the target (the caller counts them out).
     void RaiseIfTransactionGone(const ComError& error);
-    sqlite3_stmt* HeldRowsStatement();
+    // The statement of that many value lists, prepared the first time it is needed.
+    sqlite3_stmt* HeldRowsStatement(std::size_t rows);
 
     std::shared_ptr<SqliteSession> session_;
     StatementHandle stmt_;
@@ -94,7 +96,7 @@ private:
     std::vector<int64_t> numbers_;  // per numbered column: the value this row gets
 
     std::string rowSql_;
-    StatementHandle heldStmt_;  // kHeldRows value lists; prepared when first needed
+    std::vector<StatementHandle> heldStmts_;  // by the number of value lists
     std::vector<std::vector<Variant>> held_;  // rows [0, heldCount_) are held back; storage reused
     std::size_t heldCount_ = 0;
     // Per held row and numbered column: the number it was given, and whether it drew it from the
