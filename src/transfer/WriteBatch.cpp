@@ -51,9 +51,11 @@ void WriteBatch::RowSaved(Row& row, int64_t position) {
     if (kept_ == rows_.size()) {
         rows_.emplace_back();
         positions_.push_back(0);
+        refusedLater_.push_back(false);
     }
     std::swap(rows_[kept_], row);
     positions_[kept_] = position;
+    refusedLater_[kept_] = false;
     ++kept_;
     if (kept_ >= rowsPerBatch_)
         Commit();
@@ -98,16 +100,19 @@ void WriteBatch::DeliverRefusals() {
     matched.reserve(refused.size());
     for (const ado::engine::RefusedRow& row : refused) {
         const int64_t at = row.sequence - savedBefore_;
-        if (row.sequence >= 0 && at >= 0 && at < static_cast<int64_t>(kept_))
+        if (row.sequence >= 0 && at >= 0 && at < static_cast<int64_t>(kept_)) {
             matched.emplace_back(&rows_[static_cast<std::size_t>(at)], positions_[static_cast<std::size_t>(at)]);
-        else
+            refusedLater_[static_cast<std::size_t>(at)] = true;
+        } else
             matched.emplace_back(nullptr, 0);
     }
     for (std::size_t i = 0; i < refused.size(); ++i) onRefused_(refused[i], matched[i].first, matched[i].second);
 }
 
 std::size_t WriteBatch::Abandon() {
-    const std::size_t lost = kept_;
+    // A row refused after it was saved was counted out when it was refused.
+    std::size_t lost = 0;
+    for (std::size_t i = 0; i < kept_; ++i) lost += refusedLater_[i] ? 0 : 1;
     if (open_) {
         try {
             if (session_->InTransaction()) session_->RollbackTransaction();
@@ -123,8 +128,10 @@ std::size_t WriteBatch::Abandon() {
 bool WriteBatch::TransactionLost() const { return open_ && !session_->InTransaction(); }
 
 std::vector<WriteBatch::Row> WriteBatch::TakeKeptRows() {
-    std::vector<Row> rows(std::make_move_iterator(rows_.begin()),
-                          std::make_move_iterator(rows_.begin() + static_cast<std::ptrdiff_t>(kept_)));
+    // Rows refused after they were saved are not written again: they were counted out already.
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < kept_; ++i)
+        if (!refusedLater_[i]) rows.push_back(std::move(rows_[i]));
     Forget();
     if (open_ && !session_->InTransaction()) open_ = false;
     return rows;

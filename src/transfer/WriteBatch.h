@@ -46,14 +46,14 @@ public:
     void Commit();
 
     // After a failed commit: rolls back what the engine still holds and forgets the kept rows;
-    // returns how many rows were lost.
+    // returns how many rows were lost (not counting rows already handed over as refused).
     std::size_t Abandon();
 
     // True when a transaction was open and the engine no longer has it: its rows are gone.
     bool TransactionLost() const;
 
-    // The rows of the open (or lost) transaction, handed over for writing again; the batch starts
-    // afresh.
+    // The rows of the open (or lost) transaction, handed over for writing again (but those already
+    // handed over as refused); the batch starts afresh.
     std::vector<Row> TakeKeptRows();
 
     std::size_t KeptRows() const { return kept_; }
@@ -81,6 +81,7 @@ private:
     bool unsupported_ = false;  // the engine has no transactions
     std::vector<Row> rows_;     // storage reused from batch to batch
     std::vector<int64_t> positions_;  // the source positions of rows_
+    std::vector<bool> refusedLater_;  // per row of rows_: refused after it was saved
     std::size_t kept_ = 0;      // rows_[0, kept_) belong to the open transaction
     // Rows saved before rows_[0], the engine's count of the rows it took: a refused row's
     // sequence number less this is its place among the kept rows.

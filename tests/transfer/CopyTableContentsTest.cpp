@@ -421,5 +421,32 @@ TEST_F(CopyTest, FullTargetEndsTheCopyWithOnlyTheRowsItHoldsCounted) {
     EXPECT_EQ(test::RawCount(fullPath, "T"), counts.copied);
 }
 
+// A row refused after it was saved (a repeated key, found when its statement was sent) and then a
+// full target in the same transaction: the transaction's rows are counted out once each, the
+// refused one among them only as refused.
+TEST_F(CopyTest, ARowRefusedLaterIsNotCountedOutTwiceWhenItsTransactionIsLost) {
+    test::SmallDisk disk("1m");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+    const std::string fullPath = disk.File("target.db");
+    ado::Connection full;
+    full.Open(test::TargetConnectionString(fullPath));
+    full.Execute("CREATE TABLE [T] ([DWGNO] VARCHAR(255) NULL,[TITLE] VARCHAR(255) NULL)");
+    full.Execute("CREATE UNIQUE INDEX [T_DWGNO] ON [T] ([DWGNO])");
+    source.Execute("CREATE TABLE [T] ([DWGNO] TEXT(255), [TITLE] TEXT(255))");
+    const int kRows = 20000;
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= kRows; ++i)
+        rows.push_back({Variant("D" + std::to_string(i == 10 ? 5 : i)), Variant(std::string(200, 'a'))});
+    AddSourceRows("T", rows);
+
+    const CopyCounts counts = CopyTableContents(ui, source, full, "T", "T");
+
+    ASSERT_TRUE(counts.fault.has_value());
+    EXPECT_EQ(counts.refused, 1);
+    EXPECT_GE(counts.copied, 0);
+    full.Close();
+    EXPECT_EQ(test::RawCount(fullPath, "T"), counts.copied);
+}
+
 }  // namespace
 }  // namespace cv
