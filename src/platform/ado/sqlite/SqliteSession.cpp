@@ -281,8 +281,10 @@ bool SqliteSession::BeginTransaction() {
     // A transaction someone else opened is theirs to end: no nesting.
     if (InTransaction()) return false;
     // Rows still held belong to a transaction SQLite rolled back by itself (any other end sends or
-    // forgets them): they went with it, and must not be sent with this one's.
+    // forgets them): they went with it, and must not be sent with this one's. So did the refusals
+    // not yet taken from it; their places would not match this transaction's rows.
     if (holder_ != nullptr) holder_->DiscardHeld();
+    refused_.clear();
     // Writes in transactions are long copies into the target: their checkpoints move off this thread.
     if (dialect_ == Dialect::Target && !checkpointerTried_) {
         checkpointerTried_ = true;
@@ -304,7 +306,9 @@ void SqliteSession::CommitTransaction() {
 }
 
 void SqliteSession::RollbackTransaction() {
+    // Whoever rolls back counts the transaction's rows out, refused or not.
     if (holder_ != nullptr) holder_->DiscardHeld();
+    refused_.clear();
     ++mark_;
     if (InTransaction()) Run(db_.get(), "ROLLBACK", dialect_);
 }
