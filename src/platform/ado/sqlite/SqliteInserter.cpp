@@ -138,14 +138,14 @@ void SqliteInserter::SendHeld() {
     }
     session_->UseTriggers(false);
     if (heldCount_ > 1) {
-        sqlite3_stmt* stmt = HeldRowsStatement(heldCount_);
-        if (heldScratch_.size() < heldCapacity_ * columnCount_) heldScratch_.resize(heldCapacity_ * columnCount_);
-        const std::size_t numberedCount = numbered_.size();
-        for (std::size_t r = 0; r < heldCount_; ++r)
-            BindRow(stmt, static_cast<int>(r * columnCount_), held_[r],
-                    numberedCount ? &heldNumbers_[r * numberedCount] : nullptr, &heldScratch_[r * columnCount_]);
         try {
+            sqlite3_stmt* stmt = HeldRowsStatement(heldCount_);
+            if (heldScratch_.size() < heldCapacity_ * columnCount_) heldScratch_.resize(heldCapacity_ * columnCount_);
+            const std::size_t numberedCount = numbered_.size();
             Unbound unbind{stmt};
+            for (std::size_t r = 0; r < heldCount_; ++r)
+                BindRow(stmt, static_cast<int>(r * columnCount_), held_[r],
+                        numberedCount ? &heldNumbers_[r * numberedCount] : nullptr, &heldScratch_[r * columnCount_]);
             Step(session_->Db(), stmt, session_->GetDialect());
             ForgetSentRows(heldCount_);
             return;
@@ -154,7 +154,8 @@ void SqliteInserter::SendHeld() {
             RaiseIfTransactionGone(error);
         }
     }
-    // A statement of many rows that failed undid itself; each row now goes alone.
+    // A statement of many rows that failed (or could not be prepared) undid itself; each row now
+    // goes alone.
     SendHeldRowByRow();
 }
 
