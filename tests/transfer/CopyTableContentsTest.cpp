@@ -311,6 +311,36 @@ TEST_F(CopyTest, EveryRefusedRowIsCountedAndListedWhetherOrNotABoxShowsIt) {
     EXPECT_EQ(lines[2][9], "y\\tz");
 }
 
+// A box that waits commits what is saved, also while refusals made after the rows were saved are
+// being reported: each later refusal still names its own row and is counted once.
+TEST_F(CopyTest, WaitingBoxesBetweenLaterRefusalsKeepEachRefusalWithItsRow) {
+    source.Execute("CREATE TABLE [T] ([DWGNO] TEXT(10), [N] TEXT(10))");
+    target.Execute("CREATE TABLE [T] ([DWGNO] VARCHAR(10) NULL,[N] Int NOT NULL)");
+    target.Execute("CREATE UNIQUE INDEX [T_N] ON [T] ([N])");
+    std::vector<std::vector<Variant>> rows;
+    // Rows 30, 31 and 40 repeat an earlier N; all three are found in one statement of held rows.
+    for (int i = 1; i <= 100; ++i)
+        rows.push_back({Variant("D" + std::to_string(i)), Variant(std::to_string(i == 30 || i == 31 || i == 40 ? i - 20 : i))});
+    AddSourceRows("T", rows);
+    struct WindowUi : ScriptedUi {
+        bool OkBoxesWait() const override { return true; }
+    } window;
+    RejectFile rejects(folder.File("rejects.tsv"));
+    rejects.Start();
+
+    const CopyCounts counts =
+        CopyTableContents(window, source, target, "T", "T", nullptr, CopyRecords{"TALDB", &rejects});
+
+    EXPECT_FALSE(counts.fault);
+    EXPECT_EQ(counts.copied, 97);
+    EXPECT_EQ(counts.refused, 3);
+    EXPECT_EQ(Target("SELECT [N] FROM [T]").size(), 97u);
+    const auto lines = RejectLines(rejects.Path());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>{lines[0][3], lines[0][7], lines[1][3], lines[1][7], lines[2][3], lines[2][7]}),
+              (std::vector<std::string>{"30", "D30", "31", "D31", "40", "D40"}));
+}
+
 // Rows the target refuses only when they are sent (a repeated key; rows go many to a statement)
 // are reported as the rows refused at once are: in the order of the rows, each box and reject line
 // as it would have been, the line listing the values the source held.
