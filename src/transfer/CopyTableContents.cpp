@@ -3,7 +3,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -27,15 +26,6 @@ namespace cv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The steady clock as the kernel last ticked it (a few milliseconds behind at most): read for every
-// row, where the exact clock would cost more than the check it serves, and plenty to pace yields
-// and progress tens of milliseconds apart. Both clocks count from the same start.
-Clock::time_point CoarseNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return Clock::time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
-}
 
 // Rows per destination transaction: large enough that commits cost little, small enough that the
 // rows kept for a possible rewrite stay a few megabytes.
@@ -573,7 +563,7 @@ void TableCopy::Box(const std::string& text) {
 }
 
 void TableCopy::Pace(bool force) {
-    const Clock::time_point now = CoarseNow();
+    const Clock::time_point now = Clock::now();
     if (force || now - lastYield_ >= kYieldInterval) {
         ui_.DoEvents();
         lastYield_ = now;
