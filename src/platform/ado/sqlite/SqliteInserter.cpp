@@ -129,6 +129,12 @@ void SqliteInserter::Hold(const std::vector<Variant>& values) {
     ++heldCount_;
 }
 
+void SqliteInserter::DiscardHeld() {
+    heldCount_ = 0;
+    heldNumbers_.clear();
+    heldDrawn_.clear();
+}
+
 void SqliteInserter::SendHeld() {
     if (heldCount_ == 0) return;
     // Rows of a transaction that is gone (rolled back by the engine itself) went with it.

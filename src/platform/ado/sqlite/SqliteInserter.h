@@ -60,8 +60,8 @@ public:
     // Sends the rows held back. Raises only on a fault of the target; the rows not yet saved then
     // stay held.
     void SendHeld();
-    // Forgets the rows held back: their transaction is gone.
-    void DiscardHeld() { heldCount_ = 0; }
+    // Forgets the rows held back, with the numbers they were given: their transaction is gone.
+    void DiscardHeld();
 
 private:
     // False, having inserted nothing, when this row needs the triggers after all.

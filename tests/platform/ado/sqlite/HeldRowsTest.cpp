@@ -130,6 +130,12 @@ TEST(HeldRows, AreSentBeforeAnythingElseUsesTheConnectionAndForgottenWithTheirTr
         Recordset rs;
         rs.Open("SELECT * FROM [T]", c, CursorType::Keyset, LockType::Optimistic);
         ASSERT_TRUE(session->BeginTransaction());
+        // Rows rolled back, the first giving its own number, leave nothing behind: the next row
+        // draws the counter's next number.
+        rs.AddNew();
+        rs.Fields()["ID"] = Variant(int32_t{900});
+        rs.Fields()["CODE"] = Variant("c99");
+        rs.Update();
         addRows(rs, 100, 5);
         session->RollbackTransaction();
         ASSERT_TRUE(session->BeginTransaction());
