@@ -176,10 +176,10 @@ void SqliteInserter::SendHeldRowByRow() {
             BindAndStep(held_[r], true);
         } catch (const ComError& error) {
             if (IsTargetFault(error)) {
-                // The rows before this one are saved; this one and those after it stay held, and
-                // are numbered from here should they be sent again.
+                // The rows before this one are saved; this one and those after it stay held,
+                // numbered again from here, as they would be held now.
                 ForgetSentRows(r);
-                for (std::size_t k = 0; k < numberedCount; ++k) countersBeforeHeld_[k] = numbered_[k].counter->next;
+                NumberHeldRows();
                 throw;
             }
             RaiseIfTransactionGone(error);
@@ -193,6 +193,22 @@ void SqliteInserter::SendHeldRowByRow() {
         }
     }
     ForgetSentRows(heldCount_);
+}
+
+// Numbers the held rows from the counters as they stand, as Hold does: a drawn number is drawn
+// again, a given one kept, and the counters move past them all.
+void SqliteInserter::NumberHeldRows() {
+    const std::size_t numberedCount = numbered_.size();
+    for (std::size_t k = 0; k < numberedCount; ++k) {
+        IdentityCounter& counter = *numbered_[k].counter;
+        countersBeforeHeld_[k] = counter.next;
+        for (std::size_t r = 0; r < heldCount_; ++r) {
+            int64_t& number = heldNumbers_[r * numberedCount + k];
+            if (heldDrawn_[r * numberedCount + k]) number = counter.next;
+            counter.next = std::max(counter.next, number + 1);
+            counter.moved = true;
+        }
+    }
 }
 
 // Rows [0, sent) are done with: the rest move to the front. Room a long text took is given back,

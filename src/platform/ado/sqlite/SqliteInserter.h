@@ -77,6 +77,7 @@ private:
     // Sends the held rows one by one, numbering them again.
     void SendHeldRowByRow();
     void ForgetSentRows(std::size_t sent);
+    void NumberHeldRows();
     // After a failure: when the engine rolled the whole transaction back, its held rows went with
     // it, and the copy must end as on any fault of the target (the caller counts them out).
     void RaiseIfTransactionGone(const ComError& error);
