@@ -12,12 +12,16 @@ WriteBatch::WriteBatch(std::shared_ptr<ado::engine::Session> session, std::size_
     : session_(std::move(session)), rowsPerBatch_(rowsPerBatch == 0 ? 1 : rowsPerBatch) {}
 
 WriteBatch::~WriteBatch() {
+    // The handler's owner may be partly gone by now (an exception left it): refusals found at this
+    // last commit reach no handler.
+    const bool lateRefusals = onRefused_ != nullptr;
+    onRefused_ = nullptr;
     try {
         Commit();
     } catch (...) {
         // Nothing can be reported from here; the copy commits explicitly before it ends.
     }
-    if (onRefused_ && session_) {
+    if (lateRefusals && session_) {
         try {
             session_->SetLateRefusals(false);
         } catch (...) {
