@@ -74,7 +74,7 @@ private:
     // Copies the current source row; false when the copy has to end (a fault of the target).
     bool CopyRow();
     void Refused(const ComError& error);
-    void KeepSavedRow();
+    void KeepSavedRow(bool sourceListed);
     RefusedRow TakeRefusedRow();
     void ReportRefusal(const ComError& error, const RefusedRow& row);
     void ListRefusedRow(const ComError& error, const std::string& reason, const RefusedRow& row);
@@ -241,10 +241,15 @@ void TableCopy::PlanFields() {
 
 bool TableCopy::CopyRow() {
     ado::Fields& sourceFields = source_.Fields();
+    // Whether the destination left a source value of this row untaken (see KeepSavedRow).
+    bool sourceListed = false;
     try {
         destination_.AddNew();
         for (FieldPlan& plan : plans_) {
-            if (plan.destination == nullptr) continue;
+            if (plan.destination == nullptr) {
+                sourceListed = true;
+                continue;
+            }
             ado::Field& sourceField = sourceFields.Item(plan.source);
             ado::Field& destination = *plan.destination;
             const Variant& value = CopyValueRef(sourceField.Value(), plan.type, plan.typeDefault);
@@ -262,6 +267,7 @@ bool TableCopy::CopyRow() {
                 plan.defaultAssigned = destination.Assigned();
                 if (plan.defaultAssigned) plan.defaultTaken = destination.Value();
             }
+            sourceListed = sourceListed || !plan.takenByDestination;
         }
         batch_->BeforeSave();
         if (auto broken = destination_.TryUpdate()) {
@@ -279,7 +285,7 @@ bool TableCopy::CopyRow() {
         return !counts_.fault;
     }
     ++counts_.copied;
-    KeepSavedRow();
+    KeepSavedRow(sourceListed);
     try {
         batch_->RowSaved(row_, position_);
     } catch (const ComError& error) {
@@ -299,10 +305,8 @@ bool TableCopy::CopyRow() {
 // writes the next row's value into. Where the destination did not take the source value, the
 // source value follows the row's own values too, so that the row can be listed as a refusal
 // made later (RefusedAfterSave) as it would be listed now (TakeRefusedRow).
-void TableCopy::KeepSavedRow() {
+void TableCopy::KeepSavedRow(bool sourceListed) {
     const std::size_t count = plans_.size();
-    bool sourceListed = false;
-    for (const FieldPlan& plan : plans_) sourceListed = sourceListed || plan.destination == nullptr || !plan.takenByDestination;
     row_.resize(sourceListed ? 2 * count : count);
     for (std::size_t i = 0; i < count; ++i) {
         ado::Field* field = plans_[i].destination;
