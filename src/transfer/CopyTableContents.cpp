@@ -3,6 +3,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -85,6 +86,7 @@ private:
     void EndOnFault(const ComError& error);
     void ReadFailed(const ComError& error);
     void RefusedAfterSave(const ado::engine::RefusedRow& refused, const WriteBatch::Row* kept, int64_t position);
+    RefusedRow KeptAsRefused(const WriteBatch::Row& kept, int64_t position) const;
     void RewriteLostRows();
     void CommitBatch();
     void FlushRejects();
@@ -367,17 +369,24 @@ void TableCopy::RefusedAfterSave(const ado::engine::RefusedRow& refused, const W
                                  int64_t position) {
     --counts_.copied;
     RefusedRow row;
-    row.position = position;
-    if (kept != nullptr) {
-        // The kept values, with the source's own where the destination did not take them (see
-        // KeepSavedRow).
-        const std::size_t count = plans_.size();
-        const bool sourceListed = kept->size() >= 2 * count;
-        for (std::size_t i = 0; i < count && i < kept->size(); ++i)
-            row.values.push_back(sourceListed && !(*kept)[count + i].IsEmpty() ? (*kept)[count + i] : (*kept)[i]);
-    }
+    if (kept != nullptr) row = KeptAsRefused(*kept, position);
+    else row.position = position;
     if (dwgnoColumn_ < refused.values.size()) row.dwgno = refused.values[dwgnoColumn_];
     ReportRefusal(refused.error, row);
+}
+
+// A kept row as a refusal lists it: the kept values, with the source's own where the destination
+// did not take them (see KeepSavedRow), and the DWGNO the destination row was given.
+RefusedRow TableCopy::KeptAsRefused(const WriteBatch::Row& kept, int64_t position) const {
+    RefusedRow row;
+    row.position = position;
+    const std::size_t count = plans_.size();
+    const bool sourceListed = kept.size() >= 2 * count;
+    for (std::size_t i = 0; i < count && i < kept.size(); ++i) {
+        row.values.push_back(sourceListed && !kept[count + i].IsEmpty() ? kept[count + i] : kept[i]);
+        if (dwgno_ != nullptr && plans_[i].destination == dwgno_) row.dwgno = kept[i];
+    }
+    return row;
 }
 
 std::string TableCopy::DwgnoText(const RefusedRow& row) const {
@@ -511,26 +520,61 @@ void TableCopy::EndOnFault(const ComError& error) {
 // A refused row undoes only itself on the engines we use; should an engine have rolled back the
 // whole open transaction instead, the rows saved in it are written again, so a refusal never takes
 // saved rows with it.
+//
+// A row the destination refuses the second time is counted out and reported as any refusal, in its
+// place; should that refusal roll the transaction back too, the rows written again before it go
+// once more. When the copy has to end (a fault of the target, a failed commit), the rows not
+// written again are counted out, as the rows of any transaction lost to a fault.
 void TableCopy::RewriteLostRows() {
     if (!batch_->TransactionLost()) return;
-    std::vector<WriteBatch::Row> rows = batch_->TakeKeptRows();
-    for (WriteBatch::Row& row : rows) {
+    std::vector<WriteBatch::KeptRow> rows = batch_->TakeKeptRows();
+    std::size_t r = 0;
+    while (r < rows.size()) {
+        if (counts_.fault) {
+            counts_.copied -= static_cast<int32_t>(rows.size() - r);
+            return;
+        }
+        WriteBatch::Row& values = rows[r].values;
         try {
             destination_.AddNew();
-            for (std::size_t i = 0; i < plans_.size() && i < row.size(); ++i) {
-                if (plans_[i].destination == nullptr || row[i].IsEmpty()) continue;
+            for (std::size_t i = 0; i < plans_.size() && i < values.size(); ++i) {
+                if (plans_[i].destination == nullptr || values[i].IsEmpty()) continue;
                 try {
-                    plans_[i].destination->SetValue(row[i]);
+                    plans_[i].destination->SetValue(values[i]);
                 } catch (const ComError&) {
                 }
             }
             batch_->BeforeSave();
             destination_.Update();
-            batch_->RowSaved(row);
-        } catch (const ComError&) {
+        } catch (const ComError& error) {
             if (destination_.EditingNewRow()) destination_.CancelUpdate();
+            if (ado::IsTargetFault(error)) {
+                counts_.copied -= static_cast<int32_t>(rows.size() - r);
+                EndOnFault(error);
+                return;
+            }
             --counts_.copied;
+            ReportRefusal(error, KeptAsRefused(values, rows[r].position));
+            if (batch_->TransactionLost()) {
+                std::vector<WriteBatch::KeptRow> again = batch_->TakeKeptRows();
+                again.insert(again.end(), std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(r) + 1),
+                             std::make_move_iterator(rows.end()));
+                rows = std::move(again);
+                r = 0;
+            } else {
+                ++r;
+            }
+            continue;
         }
+        try {
+            batch_->RowSaved(values, rows[r].position);
+        } catch (const ComError& error) {
+            // A full batch failed to commit: its rows, and those not yet written again, are lost.
+            counts_.copied -= static_cast<int32_t>(batch_->Abandon() + (rows.size() - r - 1));
+            counts_.fault = error.Description();
+            return;
+        }
+        ++r;
     }
 }
 

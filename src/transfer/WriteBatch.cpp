@@ -131,11 +131,11 @@ std::size_t WriteBatch::Abandon() {
 
 bool WriteBatch::TransactionLost() const { return open_ && !session_->InTransaction(); }
 
-std::vector<WriteBatch::Row> WriteBatch::TakeKeptRows() {
+std::vector<WriteBatch::KeptRow> WriteBatch::TakeKeptRows() {
     // Rows refused after they were saved are not written again: they were counted out already.
-    std::vector<Row> rows;
+    std::vector<KeptRow> rows;
     for (std::size_t i = 0; i < kept_; ++i)
-        if (!refusedLater_[i]) rows.push_back(std::move(rows_[i]));
+        if (!refusedLater_[i]) rows.push_back({std::move(rows_[i]), positions_[i]});
     Forget();
     if (open_ && !session_->InTransaction()) open_ = false;
     return rows;

@@ -21,6 +21,11 @@ namespace cv {
 class WriteBatch {
 public:
     using Row = std::vector<Variant>;
+    // A kept row with its position in the source.
+    struct KeptRow {
+        Row values;
+        int64_t position = 0;
+    };
     // Hears each row the engine refused after it was recorded as saved (an engine that sends
     // rows in batches), with the values and position kept for it (nullptr and 0 when the batch no
     // longer holds them); the caller counts it out and reports it as a refusal.
@@ -53,8 +58,8 @@ public:
     bool TransactionLost() const;
 
     // The rows of the open (or lost) transaction, handed over for writing again (but those already
-    // handed over as refused); the batch starts afresh.
-    std::vector<Row> TakeKeptRows();
+    // handed over as refused), with their positions; the batch starts afresh.
+    std::vector<KeptRow> TakeKeptRows();
 
     std::size_t KeptRows() const { return kept_; }
     // True while a transaction of the batch is open: false right after a commit.

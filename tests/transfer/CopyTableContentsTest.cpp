@@ -233,6 +233,23 @@ TEST_F(CopyTest, BatchedCopyNeverLosesSavedRows) {
     EXPECT_LT(ui.DoEventsCount(), kRows / 10);
 }
 
+// The lines of a reject file after its header, each split at its tabs.
+std::vector<std::vector<std::string>> RejectLines(const std::string& path) {
+    std::istringstream in(testsupport::ReadBytes(path));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line + "\n", RejectFile::HeaderLine());
+    std::vector<std::vector<std::string>> lines;
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::istringstream cellsIn(line);
+        std::string cell;
+        while (std::getline(cellsIn, cell, '\t')) cells.push_back(cell);
+        lines.push_back(std::move(cells));
+    }
+    return lines;
+}
+
 // A table whose refused row rolls back the whole transaction (a conflict clause that says so) has
 // its rows inserted one at a time, so the rows saved before a refusal are written again, as ever.
 TEST_F(CopyTest, ATargetThatRollsBackOnARefusalStillKeepsEverySavedRow) {
@@ -257,22 +274,49 @@ TEST_F(CopyTest, ATargetThatRollsBackOnARefusalStillKeepsEverySavedRow) {
     EXPECT_TRUE(Target("SELECT [N] FROM [T] WHERE [N] = 200").empty());
 }
 
-// The lines of a reject file after its header, each split at its tabs.
-std::vector<std::vector<std::string>> RejectLines(const std::string& path) {
-    std::istringstream in(testsupport::ReadBytes(path));
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line + "\n", RejectFile::HeaderLine());
-    std::vector<std::vector<std::string>> lines;
-    while (std::getline(in, line)) {
-        std::vector<std::string> cells;
-        std::istringstream cellsIn(line);
-        std::string cell;
-        while (std::getline(cellsIn, cell, '\t')) cells.push_back(cell);
-        lines.push_back(std::move(cells));
-    }
-    return lines;
+// A row saved before such a refusal that the target refuses when it is written again is counted
+// out and listed in its place, ahead of the refusal that rolled the transaction back; whether that
+// second refusal undoes only itself or, again, the whole transaction.
+class RewriteRefusalTest : public CopyTest, public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(CopyTest, RewriteRefusalTest, ::testing::Values("ABORT", "ROLLBACK"));
+
+TEST_P(RewriteRefusalTest, ARowRefusedWhenWrittenAgainIsCountedOutAndListedInItsPlace) {
+    source.Execute("CREATE TABLE [T] ([N] TEXT(12), [DWGNO] TEXT(10))");
+    target.Execute("CREATE TABLE [T] ([N] Int NOT NULL,[DWGNO] VARCHAR(10) NULL)");
+    // Row 150 goes in the first time only: the connection's count of the changes it made, which a
+    // rollback does not take back, is past 250 when the row is written again.
+    test::RawSqlite(targetPath, "ALTER TABLE \"T\" RENAME TO \"T_old\"; "
+                                "CREATE TABLE \"T\" (\"N\" INTEGER NOT NULL, "
+                                "\"DWGNO\" VARCHAR(10) UNIQUE ON CONFLICT ROLLBACK); DROP TABLE \"T_old\"; "
+                                "CREATE TRIGGER \"T_once\" BEFORE INSERT ON \"T\" "
+                                "WHEN NEW.\"N\" = 150 AND total_changes() > 250 "
+                                "BEGIN SELECT RAISE(" + std::string(GetParam()) + ", 'written once only'); END;");
+    target.Close();
+    target.Open(test::TargetConnectionString(targetPath));
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 300; ++i)
+        rows.push_back({Variant(std::to_string(i)), Variant("D" + std::to_string(i == 200 ? 150 : i))});
+    AddSourceRows("T", rows);
+    RejectFile rejects(folder.File("rejects.tsv"));
+    rejects.Start();
+
+    const CopyCounts counts = CopyTableContents(ui, source, target, "T", "T", nullptr, CopyRecords{"TALDB", &rejects});
+
+    EXPECT_FALSE(counts.fault) << *counts.fault;
+    EXPECT_EQ(counts.copied, 298);
+    EXPECT_EQ(counts.refused, 2);
+    EXPECT_EQ(Target("SELECT [N] FROM [T]").size(), 298u);
+    EXPECT_TRUE(Target("SELECT [N] FROM [T] WHERE [N] IN (150, 200)").empty());
+    const auto lines = RejectLines(rejects.Path());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0][3], "150");
+    EXPECT_NE(lines[0][6].find("written once only"), std::string::npos) << lines[0][6];
+    EXPECT_EQ(std::vector<std::string>(lines[0].begin() + 7, lines[0].end()), (std::vector<std::string>{"150", "D150"}));
+    EXPECT_EQ(lines[1][3], "200");
+    EXPECT_EQ(std::vector<std::string>(lines[1].begin() + 7, lines[1].end()), (std::vector<std::string>{"200", "D150"}));
 }
+
 
 // Two refusals share one integrity message and so one box; the reject file still lists all three
 // refused rows, and source rows = copied + refused = what the target holds + the listed rows.
