@@ -14,6 +14,10 @@ constexpr std::size_t kBlocks = 4;
 // A block ends early once its texts and binary values pass this size: rows of long memos are not
 // gathered by the hundred.
 constexpr std::size_t kBlockBytes = 1024 * 1024;
+// A reader that has filled every block waits until this many are free again, then fills them in
+// one go: each wake-up is a system call on the caller's thread and a thread switch on the reader's,
+// so the caller wakes the reader half as often as it hands blocks back.
+constexpr std::size_t kFreeBlocksToResume = kBlocks / 2;
 
 std::size_t StoredSize(const Variant& value) {
     switch (value.type()) {
@@ -169,7 +173,7 @@ void ReadAheadCursor::ReadBlocks() {
             std::unique_lock<std::mutex> lock(mutex_);
             if (!stopping_ && free_.empty()) {
                 readerWaiting_ = true;
-                changed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
+                changed_.wait(lock, [this] { return stopping_ || free_.size() >= kFreeBlocksToResume; });
                 readerWaiting_ = false;
             }
             if (stopping_) return;
@@ -214,7 +218,7 @@ void ReadAheadCursor::Recycle(Block* block) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         free_.push_back(block);
-        wake = readerWaiting_;
+        wake = readerWaiting_ && free_.size() >= kFreeBlocksToResume;
     }
     if (wake) changed_.notify_all();
 }
