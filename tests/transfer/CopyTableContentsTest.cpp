@@ -47,6 +47,7 @@ protected:
     }
 
     Rows Target(const std::string& sql) { return test::ReadRows(test::TargetConnectionString(targetPath), sql); }
+    void SourceRowsToATableThatRollsBack(const std::string& moreSql = "");
 
     test::TempDir folder;
     std::string sourcePath, targetPath;
@@ -250,20 +251,27 @@ std::vector<std::vector<std::string>> RejectLines(const std::string& path) {
     return lines;
 }
 
-// A table whose refused row rolls back the whole transaction (a conflict clause that says so) has
-// its rows inserted one at a time, so the rows saved before a refusal are written again, as ever.
-TEST_F(CopyTest, ATargetThatRollsBackOnARefusalStillKeepsEverySavedRow) {
+// Rows 1 to 300 of T go to a target table T whose repeated DWGNO rolls the transaction back: row 200
+// repeats row 150's. moreSql runs on the target after the table is made.
+void CopyTest::SourceRowsToATableThatRollsBack(const std::string& moreSql) {
     source.Execute("CREATE TABLE [T] ([N] TEXT(12), [DWGNO] TEXT(10))");
     target.Execute("CREATE TABLE [T] ([N] Int NOT NULL,[DWGNO] VARCHAR(10) NULL)");
     test::RawSqlite(targetPath, "ALTER TABLE \"T\" RENAME TO \"T_old\"; "
                                 "CREATE TABLE \"T\" (\"N\" INTEGER NOT NULL, "
-                                "\"DWGNO\" VARCHAR(10) UNIQUE ON CONFLICT ROLLBACK); DROP TABLE \"T_old\";");
+                                "\"DWGNO\" VARCHAR(10) UNIQUE ON CONFLICT ROLLBACK); DROP TABLE \"T_old\"; " +
+                                    moreSql);
     target.Close();
     target.Open(test::TargetConnectionString(targetPath));
     std::vector<std::vector<Variant>> rows;
     for (int i = 1; i <= 300; ++i)
         rows.push_back({Variant(std::to_string(i)), Variant("D" + std::to_string(i == 200 ? 150 : i))});
     AddSourceRows("T", rows);
+}
+
+// A table whose refused row rolls back the whole transaction (a conflict clause that says so) has
+// its rows inserted one at a time, so the rows saved before a refusal are written again, as ever.
+TEST_F(CopyTest, ATargetThatRollsBackOnARefusalStillKeepsEverySavedRow) {
+    SourceRowsToATableThatRollsBack();
 
     const CopyCounts counts = Copy("T", "T");
 
@@ -282,22 +290,11 @@ class RewriteRefusalTest : public CopyTest, public ::testing::WithParamInterface
 INSTANTIATE_TEST_SUITE_P(CopyTest, RewriteRefusalTest, ::testing::Values("ABORT", "ROLLBACK"));
 
 TEST_P(RewriteRefusalTest, ARowRefusedWhenWrittenAgainIsCountedOutAndListedInItsPlace) {
-    source.Execute("CREATE TABLE [T] ([N] TEXT(12), [DWGNO] TEXT(10))");
-    target.Execute("CREATE TABLE [T] ([N] Int NOT NULL,[DWGNO] VARCHAR(10) NULL)");
     // Row 150 goes in the first time only: the connection's count of the changes it made, which a
     // rollback does not take back, is past 250 when the row is written again.
-    test::RawSqlite(targetPath, "ALTER TABLE \"T\" RENAME TO \"T_old\"; "
-                                "CREATE TABLE \"T\" (\"N\" INTEGER NOT NULL, "
-                                "\"DWGNO\" VARCHAR(10) UNIQUE ON CONFLICT ROLLBACK); DROP TABLE \"T_old\"; "
-                                "CREATE TRIGGER \"T_once\" BEFORE INSERT ON \"T\" "
-                                "WHEN NEW.\"N\" = 150 AND total_changes() > 250 "
-                                "BEGIN SELECT RAISE(" + std::string(GetParam()) + ", 'written once only'); END;");
-    target.Close();
-    target.Open(test::TargetConnectionString(targetPath));
-    std::vector<std::vector<Variant>> rows;
-    for (int i = 1; i <= 300; ++i)
-        rows.push_back({Variant(std::to_string(i)), Variant("D" + std::to_string(i == 200 ? 150 : i))});
-    AddSourceRows("T", rows);
+    SourceRowsToATableThatRollsBack("CREATE TRIGGER \"T_once\" BEFORE INSERT ON \"T\" "
+                                    "WHEN NEW.\"N\" = 150 AND total_changes() > 250 "
+                                    "BEGIN SELECT RAISE(" + std::string(GetParam()) + ", 'written once only'); END;");
     RejectFile rejects(folder.File("rejects.tsv"));
     rejects.Start();
 
