@@ -44,6 +44,14 @@ const std::ctype<wchar_t>& WideCtype() {
     return std::use_facet<std::ctype<wchar_t>>(utf8);
 }
 
+bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 template <class Map>
 std::string MapLetters(std::string_view text, Map map) {
     std::string out;
@@ -67,7 +75,14 @@ std::string MapLetters(std::string_view text, Map map) {
 
 }  // namespace
 
+// Names and keywords are nearly always ASCII, whose letters every locale maps alike: they need no
+// locale (whose first use reads the system's locale files).
 std::string UpperCase(std::string_view text) {
+    if (IsAscii(text)) {
+        std::string out(text);
+        for (char& c : out) c = AsciiUpper(c);
+        return out;
+    }
     const auto& ct = WideCtype();
     return MapLetters(text, [&](wchar_t c) { return ct.toupper(c); });
 }
@@ -80,20 +95,17 @@ std::string AsciiLowerCase(std::string_view text) {
 }
 
 std::string LowerCase(std::string_view text) {
+    if (IsAscii(text)) return AsciiLowerCase(text);
     const auto& ct = WideCtype();
     return MapLetters(text, [&](wchar_t c) { return ct.tolower(c); });
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() == b.size()) {
-        bool same = true;
-        for (size_t i = 0; i < a.size() && same; ++i) {
-            same = a[i] == b[i] ||
-                   (static_cast<unsigned char>(a[i]) < 0x80 && static_cast<unsigned char>(b[i]) < 0x80 &&
-                    std::toupper(static_cast<unsigned char>(a[i])) ==
-                        std::toupper(static_cast<unsigned char>(b[i])));
-        }
-        if (same) return true;
+    if (IsAscii(a) && IsAscii(b)) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+        return true;
     }
     return UpperCase(a) == UpperCase(b);
 }
