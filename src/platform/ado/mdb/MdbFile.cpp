@@ -1,10 +1,11 @@
 #include "platform/ado/mdb/MdbFile.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
 
 #include "platform/ado/mdb/MdbErrors.h"
 #include "platform/ado/mdb/MdbObjects.h"
@@ -12,6 +13,7 @@
 #include "platform/ado/mdb/MdbRow.h"
 #include "platform/ado/mdb/MdbTypes.h"
 #include "platform/ado/mdb/MdbValues.h"
+#include "platform/os/UniqueFd.h"
 
 namespace cv::ado::mdb {
 
@@ -35,16 +37,29 @@ struct Header {
 
 // Checks the first page ourselves: libmdb reports a foreign or cut-short file only on stderr, and
 // reads whatever page numbers it is given.
+// Reads up to size bytes from the start of the file into into; how many it read (0 when the file
+// cannot be opened).
+std::size_t ReadFileStart(const std::string& hostPath, char* into, std::size_t size) {
+    UniqueFd fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return 0;
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd.Get(), into + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
 Header ReadHeader(const std::string& hostPath, const std::string& shown) {
     struct stat info {};
     if (::stat(hostPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || ::access(hostPath.c_str(), R_OK) != 0)
         ThrowMdb(MdbFailure::CannotOpen, shown);
     // A pipe would block the read below, a device never end: neither is a database.
     if (!S_ISREG(info.st_mode)) ThrowMdb(MdbFailure::NotJetFile, shown);
-    std::ifstream in(hostPath, std::ios::binary);
     std::string page(MDB_PGSIZE, '\0');
-    in.read(page.data(), static_cast<std::streamsize>(page.size()));
-    page.resize(static_cast<size_t>(in.gcount()));
+    page.resize(ReadFileStart(hostPath, page.data(), page.size()));
     if (page.size() < kVersionOffset + 1 || page[0] != '\0') ThrowMdb(MdbFailure::NotJetFile, shown);
     const std::string_view signature = std::string_view(page).substr(kSignatureOffset, 15);
     if (signature != "Standard Jet DB" && signature != "Standard ACE DB") ThrowMdb(MdbFailure::NotJetFile, shown);

@@ -141,7 +141,8 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
     sqlite3_exec(db.get(), fresh ? "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"
                                  : "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL",
                  nullptr, nullptr, nullptr);
-    UpgradeRulesIfWritable(db.get(), dialect);
+    // A fresh file has no rules to bring up to date.
+    if (!fresh) UpgradeRulesIfWritable(db.get(), dialect);
     return std::make_shared<SqliteSession>(std::move(db), dialect);
 }
 
