@@ -35,7 +35,7 @@ public:
         if (next_ >= rows_) return false;
         current_ = next_++;
         fetched.fetch_add(1);
-        columns_[1].type = type::kVarWChar;
+        if (current_ == 0) columns_[1].type = type::kVarWChar;
         return true;
     }
     Variant Value(std::size_t index) const override {
