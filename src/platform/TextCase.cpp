@@ -101,6 +101,7 @@ std::string LowerCase(std::string_view text) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a == b) return true;
     if (IsAscii(a) && IsAscii(b)) {
         if (a.size() != b.size()) return false;
         for (size_t i = 0; i < a.size(); ++i)

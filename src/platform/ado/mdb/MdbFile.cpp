@@ -35,8 +35,6 @@ struct Header {
     HeaderProtection protection;
 };
 
-// Checks the first page ourselves: libmdb reports a foreign or cut-short file only on stderr, and
-// reads whatever page numbers it is given.
 // Reads up to size bytes from the start of the file into into; how many it read (0 when the file
 // cannot be opened).
 std::size_t ReadFileStart(const std::string& hostPath, char* into, std::size_t size) {
@@ -52,6 +50,8 @@ std::size_t ReadFileStart(const std::string& hostPath, char* into, std::size_t s
     return got;
 }
 
+// Checks the first page ourselves: libmdb reports a foreign or cut-short file only on stderr, and
+// reads whatever page numbers it is given.
 Header ReadHeader(const std::string& hostPath, const std::string& shown) {
     struct stat info {};
     if (::stat(hostPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || ::access(hostPath.c_str(), R_OK) != 0)
