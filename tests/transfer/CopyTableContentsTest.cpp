@@ -46,6 +46,15 @@ protected:
         return CopyTableContents(ui, source, target, from, to);
     }
 
+    // Copies as a build does, listing the refused rows in rejects; boxes go to with.
+    CopyCounts CopyListingRejects(const std::string& from, const std::string& to, Ui& with) {
+        rejects.Start();
+        return CopyTableContents(with, source, target, from, to, nullptr, CopyRecords{"TALDB", &rejects});
+    }
+    CopyCounts CopyListingRejects(const std::string& from, const std::string& to) {
+        return CopyListingRejects(from, to, ui);
+    }
+
     Rows Target(const std::string& sql) { return test::ReadRows(test::TargetConnectionString(targetPath), sql); }
     void SourceRowsToATableThatRollsBack(const std::string& moreSql = "");
 
@@ -53,6 +62,7 @@ protected:
     std::string sourcePath, targetPath;
     ado::Connection source, target;
     ScriptedUi ui;
+    RejectFile rejects{folder.File("rejects.tsv")};
 };
 
 TEST_F(CopyTest, MissingValuesArriveAsTheirDefaults) {
@@ -295,10 +305,8 @@ TEST_P(RewriteRefusalTest, ARowRefusedWhenWrittenAgainIsCountedOutAndListedInIts
     SourceRowsToATableThatRollsBack("CREATE TRIGGER \"T_once\" BEFORE INSERT ON \"T\" "
                                     "WHEN NEW.\"N\" = 150 AND total_changes() > 250 "
                                     "BEGIN SELECT RAISE(" + std::string(GetParam()) + ", 'written once only'); END;");
-    RejectFile rejects(folder.File("rejects.tsv"));
-    rejects.Start();
 
-    const CopyCounts counts = CopyTableContents(ui, source, target, "T", "T", nullptr, CopyRecords{"TALDB", &rejects});
+    const CopyCounts counts = CopyListingRejects("T", "T");
 
     EXPECT_FALSE(counts.fault) << *counts.fault;
     EXPECT_EQ(counts.copied, 298);
@@ -329,10 +337,8 @@ TEST_F(CopyTest, EveryRefusedRowIsCountedAndListedWhetherOrNotABoxShowsIt) {
         rows.push_back({Variant("D" + std::to_string(i)), Variant(b), Variant(c)});
     }
     AddSourceRows("T", rows);
-    RejectFile rejects(folder.File("rejects.tsv"));
-    rejects.Start();
 
-    const CopyCounts counts = CopyTableContents(ui, source, target, "T", "T2", nullptr, CopyRecords{"TALDB", &rejects});
+    const CopyCounts counts = CopyListingRejects("T", "T2");
 
     EXPECT_EQ(counts.total, 12);
     EXPECT_EQ(counts.copied, 9);
@@ -366,11 +372,8 @@ TEST_F(CopyTest, WaitingBoxesBetweenLaterRefusalsKeepEachRefusalWithItsRow) {
     struct WindowUi : ScriptedUi {
         bool OkBoxesWait() const override { return true; }
     } window;
-    RejectFile rejects(folder.File("rejects.tsv"));
-    rejects.Start();
 
-    const CopyCounts counts =
-        CopyTableContents(window, source, target, "T", "T", nullptr, CopyRecords{"TALDB", &rejects});
+    const CopyCounts counts = CopyListingRejects("T", "T", window);
 
     EXPECT_FALSE(counts.fault);
     EXPECT_EQ(counts.copied, 97);
@@ -397,10 +400,8 @@ TEST_F(CopyTest, RefusalsOfRowsSentLaterAreReportedInRowOrderAsTheyWouldBeAtOnce
                         i % 2 ? Variant::Null() : Variant("c")});
     }
     AddSourceRows("T", rows);
-    RejectFile rejects(folder.File("rejects.tsv"));
-    rejects.Start();
 
-    const CopyCounts counts = CopyTableContents(ui, source, target, "T", "T", nullptr, CopyRecords{"TALDB", &rejects});
+    const CopyCounts counts = CopyListingRejects("T", "T");
 
     EXPECT_EQ(counts.total, 150);
     EXPECT_EQ(counts.copied, 147);
