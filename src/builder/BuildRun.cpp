@@ -13,6 +13,7 @@
 #include "platform/os/DriveMap.h"
 #include "platform/ui/Ui.h"
 #include "schema/SqlSchema.h"
+#include "transfer/RejectList.h"
 #include "transfer/SqlNameClash.h"
 #include "transfer/TransferDb.h"
 
@@ -82,8 +83,8 @@ RunContext BuilderWindow::MakeRunContext() {
 
 std::string BuilderWindow::RejectFilePath() const {
     if (!rejectPath_.empty()) return rejectPath_;
-    if (const auto target = EmbeddedTargetFile(LoginScript())) return setup_.drives.ToHost(*target) + ".rejects.tsv";
-    return kServerRejectFile;
+    // verify reads the file from the same place, worked out by the same function.
+    return DefaultRejectFilePath(LoginScript(), setup_.drives);
 }
 
 bool BuilderWindow::AnyTransferTicked() const {
