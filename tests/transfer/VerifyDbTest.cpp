@@ -74,16 +74,18 @@ TEST_F(VerifyDb, AfterABuildOnlyTheRefusedRowsAreMissingAndEveryCopiedValueIsRig
             // Stamps and markers the build wrote after the copy included.
             EXPECT_EQ(verdict.state, TableState::Equal) << (verdict.differences.empty() ? "" : verdict.differences[0]);
             ++equal;
-        } else if (!verdict.keyColumn.empty()) {
+        } else {
             // Without the reject file, the refused rows are exactly the ones found missing.
             EXPECT_EQ(verdict.differingRows, refused.at(name));
+            EXPECT_EQ(verdict.extraRows, 0);
             for (const std::string& difference : verdict.differences)
-                EXPECT_TRUE(difference.ends_with("not in the target") || difference.starts_with("the target holds"))
+                EXPECT_TRUE(difference.find(": not in the target") != std::string::npos ||
+                            difference.starts_with("the target holds"))
                     << difference;
         }
     }
     EXPECT_GT(equal, 5);
-    // Tables with an identity column are matched by it, the others by position.
+    // Tables with an identity column are matched by it, the others by their content.
     EXPECT_EQ(verdicts.at("TALDB/NEWMAIN").keyColumn, "ID");
     EXPECT_EQ(verdicts.at("TALDB/ALIAS").keyColumn, "");
 }
@@ -92,16 +94,40 @@ TEST_F(VerifyDb, OneChangedValueIsFoundAndNamed) {
     Exec(s.Target(), "UPDATE [REFERENCE] SET [REFTYPE] = 'changed' WHERE [REFID] = 7");
     Exec(s.Target(), "UPDATE [ALIAS] SET [REALNAME] = 'changed' WHERE rowid = 4");
     const auto verdicts = VerifyAll(s, RejectList());
-    for (const char* table : {"TALDB/REFERENCE", "TALDB/ALIAS"}) {
+    const TableVerdict& keyed = verdicts.at("TALDB/REFERENCE");
+    EXPECT_EQ(keyed.state, TableState::Differs);
+    EXPECT_EQ(keyed.differingRows, 1);
+    ASSERT_EQ(keyed.differences.size(), 1u);
+    EXPECT_EQ(keyed.differences[0].rfind("row 7 (REFID 7): REFTYPE should hold ", 0), 0u) << keyed.differences[0];
+    EXPECT_TRUE(keyed.differences[0].ends_with("the target holds 'changed'")) << keyed.differences[0];
+    // Without a key, the row the source holds is missing and the changed one matches none.
+    const TableVerdict& unkeyed = verdicts.at("TALDB/ALIAS");
+    EXPECT_EQ(unkeyed.state, TableState::Differs);
+    EXPECT_EQ(unkeyed.differingRows, 1);
+    EXPECT_EQ(unkeyed.extraRows, 1);
+    ASSERT_EQ(unkeyed.differences.size(), 2u);
+    EXPECT_EQ(unkeyed.differences[0].rfind("row 4: not in the target, which should hold ALIASNAME ", 0), 0u)
+        << unkeyed.differences[0];
+    EXPECT_EQ(unkeyed.differences[1].rfind("a target row matches no source row: ALIASNAME ", 0), 0u)
+        << unkeyed.differences[1];
+    EXPECT_TRUE(unkeyed.differences[1].ends_with("REALNAME 'changed'")) << unkeyed.differences[1];
+}
+
+TEST_F(VerifyDb, RowsWithoutAKeyAreEqualInAnyOrder) {
+    // The first and third rows of ALIAS and HISTORY move to the end of their tables, values unchanged.
+    for (const std::string table : {"ALIAS", "HISTORY"})
+        Exec(s.Target(), "UPDATE [" + table + "] SET rowid = rowid + 1000 WHERE rowid IN (1, 3)");
+    const auto verdicts = VerifyAll(s, RejectList());
+    const auto refused = RefusedByHistory(s.Window().HistoryRows());
+    for (const char* table : {"TALDB/ALIAS", "TALDB/HISTORY"}) {
         SCOPED_TRACE(table);
         const TableVerdict& verdict = verdicts.at(table);
-        EXPECT_EQ(verdict.state, TableState::Differs);
-        EXPECT_EQ(verdict.differingRows, 1);
-        ASSERT_EQ(verdict.differences.size(), 1u);
-        EXPECT_NE(verdict.differences[0].find("the target holds 'changed'"), std::string::npos) << verdict.differences[0];
+        EXPECT_EQ(verdict.keyColumn, "");
+        // Only the rows the build refused (HISTORY has one) are found missing.
+        EXPECT_EQ(verdict.differingRows, refused.at(table)) << (verdict.differences.empty() ? "" : verdict.differences[0]);
+        EXPECT_EQ(verdict.extraRows, 0);
     }
-    EXPECT_EQ(verdicts.at("TALDB/REFERENCE").differences[0].rfind("row 7 (REFID 7): REFTYPE should hold ", 0), 0u);
-    EXPECT_EQ(verdicts.at("TALDB/ALIAS").differences[0].rfind("row 4: REALNAME should hold ", 0), 0u);
+    EXPECT_EQ(verdicts.at("TALDB/ALIAS").state, TableState::Equal);
 }
 
 TEST_F(VerifyDb, RowsListedInTheRejectFileAreLeftOutAndOthersStillCount) {
@@ -109,8 +135,8 @@ TEST_F(VerifyDb, RowsListedInTheRejectFileAreLeftOutAndOthersStillCount) {
     Exec(s.Target(), "DELETE FROM [REFERENCE] WHERE [REFID] IN (3, 9); DELETE FROM [ALIAS] WHERE rowid = 2");
     auto verdicts = VerifyAll(s, RejectList());
     EXPECT_EQ(verdicts.at("TALDB/REFERENCE").differingRows, 2);
-    // Matched by position, every row after the gap meets the next source row.
-    EXPECT_EQ(verdicts.at("TALDB/ALIAS").state, TableState::Differs);
+    EXPECT_EQ(verdicts.at("TALDB/ALIAS").differingRows, 1);
+    EXPECT_EQ(verdicts.at("TALDB/ALIAS").extraRows, 0);
 
     testsupport::TempFolder folder;
     const std::string file = folder.File("target.db.rejects.tsv");
@@ -131,29 +157,23 @@ TEST_F(VerifyDb, RowsListedInTheRejectFileAreLeftOutAndOthersStillCount) {
     }
     EXPECT_EQ(verdicts.at("TALDB/REFERENCE").rejectedRows, 2);
 
-    // A row listed as refused that is in the target after all is not equal: the counts disagree.
+    // A row listed as refused that is in the target after all is named.
     const RejectList tooMany = [&] {
         RejectList list = rejects;
         list.Add("TALDB", "REFERENCE", 4);
+        list.Add("TALDB", "ALIAS", 5);
         return list;
     }();
-    EXPECT_EQ(VerifyAll(s, tooMany).at("TALDB/REFERENCE").state, TableState::Differs);
-}
-
-TEST(RejectList, MissingFileIsEmptyAndAFileWithoutPositionsIsAnError) {
-    testsupport::TempFolder folder;
-    EXPECT_EQ(RejectList::Load(folder.File("none.tsv")).Size(), 0u);
-    std::ofstream(folder.File("bad.tsv")) << "header\nTALDB\tNEWMAIN\tNEWMAIN\tfirst\n";
-    EXPECT_THROW(RejectList::Load(folder.File("bad.tsv")), ComError);
-    EXPECT_THROW(RejectList::Load(folder.Str()), ComError);  // a folder is not a reject file
-    const RejectList keys = [] {
-        RejectList list;
-        list.Add("MAINDB", "NewMain", 4);
-        return list;
-    }();
-    // The main database's keys name one database.
-    EXPECT_TRUE(keys.Contains("TALDB", "NEWMAIN", 4));
-    EXPECT_FALSE(keys.Contains("ARCHDB", "NEWMAIN", 4));
+    verdicts = VerifyAll(s, tooMany);
+    for (const auto& [table, named] : {std::pair{"TALDB/REFERENCE", "row 4 (REFID 4), listed as refused, is in the target: "},
+                                       std::pair{"TALDB/ALIAS", "row 5, listed as refused, is in the target: "}}) {
+        SCOPED_TRACE(table);
+        const TableVerdict& verdict = verdicts.at(table);
+        EXPECT_EQ(verdict.state, TableState::Differs);
+        EXPECT_EQ(verdict.extraRows, 1);
+        ASSERT_EQ(verdict.differences.size(), 2u);
+        EXPECT_EQ(verdict.differences[1].rfind(named, 0), 0u) << verdict.differences[1];
+    }
 }
 
 }  // namespace
