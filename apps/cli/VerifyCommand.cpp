@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandOutcome.h"
+#include "ProgressLine.h"
 #include "builder/ProgramWindow.h"
 #include "builder/RegistrySources.h"
 #include "environment/Program.h"
@@ -38,8 +39,11 @@ struct VerifyOptions {
     std::optional<std::string> transfer;
     std::string rejects;
     std::string answers;
-    std::size_t differences = 5;
+    int64_t differences = 5;
 };
+
+// Each difference is held until its table ends: a bound keeps a table with millions of them small.
+constexpr int64_t kMostDifferences = 10000;
 
 // The grid keys to verify: those ticked for Transfer once --transfer has been applied.
 std::vector<std::string> KeysToVerify(const builder::BuilderWindow& window, const std::optional<std::string>& list) {
@@ -67,16 +71,21 @@ const char* StateWord(TableState state) {
     return "";
 }
 
+// Names and values read from the databases are printed through PrintableText: a table name holding
+// a line end or an escape sequence must not forge a line of the report or drive the terminal.
 void PrintVerdict(std::ostream& out, const std::string& key, const TableVerdict& verdict) {
-    out << key << " | " << verdict.sourceTable << " -> " << verdict.sqlTable << " | " << StateWord(verdict.state);
+    out << key << " | " << PrintableText(verdict.sourceTable) << " -> " << PrintableText(verdict.sqlTable) << " | "
+        << StateWord(verdict.state);
     if (verdict.state != TableState::Missing) {
         out << " | " << verdict.sourceRows << " source rows, " << verdict.rejectedRows << " refused, "
             << verdict.targetRows << " in the target";
-        if (verdict.differingRows != 0) out << ", " << verdict.differingRows << " rows differ";
-        out << " | matched by " << (verdict.keyColumn.empty() ? "position" : verdict.keyColumn);
+        const char* atLeast = verdict.countsAtLeast ? "at least " : "";
+        if (verdict.differingRows != 0) out << ", " << atLeast << verdict.differingRows << " rows differ";
+        if (verdict.extraRows != 0) out << ", " << atLeast << verdict.extraRows << " target rows match no source row";
+        out << " | matched by " << (verdict.keyColumn.empty() ? "content" : PrintableText(verdict.keyColumn));
     }
     out << '\n';
-    for (const std::string& difference : verdict.differences) out << "    " << difference << '\n';
+    for (const std::string& difference : verdict.differences) out << "    " << PrintableText(difference) << '\n';
     out << std::flush;
 }
 
@@ -113,7 +122,8 @@ int RunVerify(const VerifyOptions& options) {
 
     builder::RegistrySources sources(program.data);
     int equal = 0, differing = 0, missing = 0;
-    VerifyRequest request{sources, target, program.config.ProviderKind, rejects, options.differences, BuildStamps(),
+    VerifyRequest request{sources, target, program.config.ProviderKind, rejects,
+                          static_cast<std::size_t>(options.differences), BuildStamps(),
                           [&](const std::string& key, const TableVerdict& verdict) {
                               PrintVerdict(std::cout, key, verdict);
                               if (verdict.state == TableState::Equal) ++equal;
@@ -123,8 +133,9 @@ int RunVerify(const VerifyOptions& options) {
     for (const std::string& key : keys) VerifyDatabase(request, key);
     target.Close();
 
-    std::cout << "verify: " << equal << " tables equal, " << differing << " differ, " << missing << " missing ("
-              << rejects.Size() << " refused rows listed in " << rejectPath << ")\n";
+    std::cout << "verify: " << equal << " tables equal, " << differing << " differ, " << missing << " missing (";
+    if (rejects.FileFound()) std::cout << rejects.Size() << " refused rows listed in " << PrintableText(rejectPath) << ")\n";
+    else std::cout << "no reject file at " << PrintableText(rejectPath) << ", so no refused rows)\n";
     return differing == 0 && missing == 0 ? kExitEqual : kExitDiffers;
 }
 
@@ -139,7 +150,8 @@ void AddVerifyCommand(CLI::App& app, int& exitCode) {
     sub->add_option("--rejects", options->rejects,
                     "The build's reject file (default: <target>.rejects.tsv beside an embedded target)");
     sub->add_option("--answer", options->answers, "Answers to question boxes in order (yes,no,ok,cancel,...)");
-    sub->add_option("--differences", options->differences, "Differences shown per table (default 5)");
+    sub->add_option("--differences", options->differences, "Rows named per table (default 5)")
+        ->check(CLI::Range(int64_t{0}, kMostDifferences));
     sub->callback([options, &exitCode] {
         exitCode = RunWithExitStatus([&] { return RunVerify(*options); }, kExitDiffers);
     });

@@ -13,6 +13,7 @@
 #include "platform/ado/Recordset.h"
 #include "support/CliRunner.h"
 #include "support/FileBytes.h"
+#include "support/PostgresServer.h"
 #include "support/TempFolder.h"
 
 namespace cv {
@@ -103,6 +104,37 @@ TEST(VerifyCli, PassesOnAGoodBuildLessItsRejectsAndFailsOnAChangedValue) {
               std::string::npos)
         << cli.Out();
     EXPECT_EQ(cli.Run("verify --transfer NOSUCHDB"), 2);
+    EXPECT_EQ(cli.Run(verify + " --differences -1"), 2);
+    EXPECT_NE(cli.Err().find("--differences"), std::string::npos) << cli.Err();
+}
+
+// The build and verify find the default reject file in one place, however the login script names
+// the embedded target file: here as a bare path on drive Z:, without "Data Source=".
+TEST(VerifyCli, FindsTheBuildsRejectFileWhenTheLoginGivesTheTargetAsABarePath) {
+    Installation cli;
+    const std::string login = ShellQuote("Provider=SQLite;Z:" + cli.Target());
+    ASSERT_EQ(cli.Run("build --login " + login), 0) << cli.Err();
+    ASSERT_NE(ReadBytes(cli.Target() + ".rejects.tsv").find("PARTSDB\tPARTS\t"), std::string::npos);
+    EXPECT_EQ(cli.Run("verify --login " + login), 0) << cli.Out() << cli.Err();
+    EXPECT_NE(cli.Out().find(" refused rows listed in " + cli.Target() + ".rejects.tsv)"), std::string::npos)
+        << cli.Out();
+}
+
+// Names read from a database reach the report escaped: a line end cannot forge a line of the
+// report, nor an escape sequence drive the terminal.
+TEST(VerifyCli, EscapesControlCharactersInTableNames) {
+    Installation cli;
+    const std::string source = cli.Path("c/Corvana/Central/data/TALPART.MDB");
+    ASSERT_EQ(cli.Run("exec " + ShellQuote("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + source) + " " +
+                      ShellQuote("CREATE TABLE [BAD\nNAME\x1b[2J\r] ([X] LONG)")),
+              0)
+        << cli.Err();
+    EXPECT_EQ(cli.Run("verify --login " + cli.Login() + " --transfer PARTSDB"), 1) << cli.Err();
+    EXPECT_NE(cli.Out().find("PARTSDB | BAD\\nNAME\\x1b[2J\\r -> BAD\\nNAME\\x1b[2J\\r-PARTS | missing\n"),
+              std::string::npos)
+        << cli.Out();
+    EXPECT_EQ(cli.Out().find('\x1b'), std::string::npos);
+    EXPECT_EQ(cli.Out().find('\r'), std::string::npos);
 }
 
 TEST(VerifyCli, ASecondBuildIntoAHeldTargetExitsOneWithoutTouchingIt) {
@@ -116,6 +148,37 @@ TEST(VerifyCli, ASecondBuildIntoAHeldTargetExitsOneWithoutTouchingIt) {
     EXPECT_TRUE(Column(cli.Target(), "SELECT name FROM sqlite_master WHERE name = 'NEWMAIN'").empty());
     otherBuild.Close();
     EXPECT_EQ(cli.Run("build --login " + cli.Login() + " --transfer none"), 0) << cli.Err();
+}
+
+// A server returns the rows of a table without a key in an order of its own, which need not be the
+// order they were written in: rows written anew move to the end of a PostgreSQL table.
+TEST(VerifyCli, PostgresRowsInAnotherOrderAreEqualAndAChangedRowIsNamed) {
+    CV_REQUIRE_POSTGRES(server);
+    Installation cli;
+    const std::string database = server->CreateDatabase();
+    const std::string login = ShellQuote(server->LoginScript(database));
+    const std::string verify = "verify --login " + login + " --rejects " + ShellQuote(cli.Path("rejects.tsv"));
+    ASSERT_EQ(cli.Run("build --login " + login + " --rejects " + ShellQuote(cli.Path("rejects.tsv"))), 0) << cli.Err();
+
+    const std::string rows = "SELECT h::text FROM \"HISTORY\" h";
+    const std::string before = server->Psql(database, rows);
+    server->Psql(database, "UPDATE \"HISTORY\" SET \"ACTION\" = \"ACTION\" WHERE ctid IN (SELECT ctid FROM \"HISTORY\" LIMIT 2)");
+    ASSERT_NE(server->Psql(database, rows), before);
+    // Every table of the build, those matched by key included.
+    EXPECT_EQ(cli.Run(verify), 0) << cli.Out() << cli.Err();
+    EXPECT_NE(cli.Out().find("TALDB | HISTORY -> HISTORY | equal | 5 source rows, 1 refused, 4 in the target | matched by content"),
+              std::string::npos)
+        << cli.Out();
+
+    server->Psql(database, "UPDATE \"HISTORY\" SET \"ACTION\" = 'changed' WHERE ctid = (SELECT ctid FROM \"HISTORY\" LIMIT 1)");
+    EXPECT_EQ(cli.Run(verify + " --transfer TALDB"), 1) << cli.Out() << cli.Err();
+    EXPECT_NE(cli.Out().find("TALDB | HISTORY -> HISTORY | differs | 5 source rows, 1 refused, 4 in the target, 1 rows "
+                             "differ, 1 target rows match no source row | matched by content\n    row "),
+              std::string::npos)
+        << cli.Out();
+    EXPECT_NE(cli.Out().find("    a target row matches no source row: "), std::string::npos) << cli.Out();
+    EXPECT_NE(cli.Out().find("ACTION 'changed'"), std::string::npos) << cli.Out();
+    EXPECT_NE(cli.Out().find("verify: 12 tables equal, 1 differ, 0 missing"), std::string::npos) << cli.Out();
 }
 
 }  // namespace
