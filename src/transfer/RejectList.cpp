@@ -46,42 +46,51 @@ public:
     explicit LineHeads(std::istream& in) : in_(in) {}
 
     // Moves to the next line: Head() holds at most `limit` bytes of its beginning, without its line
-    // end. False once past the last line.
+    // end. Reading stops there: when the line goes on (Cut), SkipRest reads through the rest of it.
+    // False once past the last line.
     bool Next(std::size_t limit) {
         head_.clear();
         cut_ = false;
         tabs_ = 0;
         bool any = false;
-        while (true) {
+        while (!cut_) {
             if (begin_ == end_ && !Fill()) break;
             any = true;
-            const char* start = buffer_.data() + begin_;
-            const std::size_t available = end_ - begin_;
-            const auto* lineEnd = static_cast<const char*>(std::memchr(start, '\n', available));
-            const std::size_t taken = lineEnd ? static_cast<std::size_t>(lineEnd - start) : available;
-            tabs_ += static_cast<std::size_t>(std::count(start, start + taken, '\t'));
-            if (!cut_) {
-                const std::size_t room = limit - head_.size();
-                cut_ = taken > room;
-                head_.append(start, std::min(taken, room));
-            }
-            begin_ += taken;
-            if (lineEnd) {
-                ++begin_;
-                break;
-            }
+            const std::size_t room = limit - head_.size();
+            if (Take(room, &head_)) break;
+            cut_ = head_.size() == limit;
         }
         if (!cut_ && !head_.empty() && head_.back() == '\r') head_.pop_back();
         return any;
     }
 
+    // Reads through the rest of a line that was cut, keeping nothing of it.
+    void SkipRest() {
+        while (begin_ != end_ || Fill()) {
+            if (Take(end_ - begin_, nullptr)) return;
+        }
+    }
+
     const std::string& Head() const { return head_; }
     bool Cut() const { return cut_; }
-    // The cells of the whole line, kept or not.
+    // The cells of the line read so far, kept or not (all of them once the line is read through).
     std::size_t Cells() const { return tabs_ + 1; }
     bool Failed() const { return in_.bad(); }
 
 private:
+    // Takes up to `most` bytes of the line from the buffer (into `kept`, when given), counting its
+    // tabs; true when the line ended within them.
+    bool Take(std::size_t most, std::string* kept) {
+        const char* start = buffer_.data() + begin_;
+        const std::size_t available = std::min(end_ - begin_, most);
+        const auto* lineEnd = static_cast<const char*>(std::memchr(start, '\n', available));
+        const std::size_t taken = lineEnd ? static_cast<std::size_t>(lineEnd - start) : available;
+        tabs_ += static_cast<std::size_t>(std::count(start, start + taken, '\t'));
+        if (kept) kept->append(start, taken);
+        begin_ += taken + (lineEnd ? 1 : 0);
+        return lineEnd != nullptr;
+    }
+
     bool Fill() {
         in_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
         begin_ = 0;
@@ -165,9 +174,12 @@ RejectList RejectList::Load(const std::string& hostPath) {
         if (line.empty() && !lines.Cut() && lines.Cells() == 1) continue;
         const std::string where = "line " + std::to_string(lineNumber);
         const std::vector<std::string_view> cells = LeadingCells(line, 4);
-        if (cells.size() < 4 && lines.Cut())
-            NotARejectFile(hostPath, where + " holds no row position in its first " +
-                                         std::to_string(kLineHeadLimit / 1024) + " KiB");
+        if (lines.Cut()) {
+            if (cells.size() < 4)
+                NotARejectFile(hostPath, where + " holds no row position in its first " +
+                                             std::to_string(kLineHeadLimit / 1024) + " KiB");
+            lines.SkipRest();
+        }
         if (lines.Cells() < kCellsUpToReason)
             NotARejectFile(hostPath, where + " has " + std::to_string(lines.Cells()) + " cells, a refused row at least " +
                                          std::to_string(kCellsUpToReason));
