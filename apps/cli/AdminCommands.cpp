@@ -14,6 +14,7 @@
 #include "platform/os/DriveMap.h"
 #include "platform/variant/Conversions.h"
 
+#include "ProgressLine.h"
 #include "TsvCell.h"
 
 namespace cv::cli {
@@ -70,6 +71,11 @@ int RunExec(const Options& o, const DriveMap& drives) {
     }
 }
 
+// A table or column name as one TSV cell that a terminal prints as it is: the TSV escapes first (so a
+// backslash stays unambiguous), then any other control character (an escape sequence) as \xHH. A
+// name read from a database can neither break the listing's lines nor drive the terminal.
+std::string NameCell(const std::string& name) { return PrintableText(TsvCell(name)); }
+
 const char* const kColumnsHeader = "table\tcolumn\ttype\tsize\tallow_zero_length\tautoincrement\tnullable\n";
 
 // One TSV row per column: the ADO type number, the defined size and the three flags the schema
@@ -81,7 +87,7 @@ void PrintColumns(ado::Table& table) {
         return std::string(BoolToText(false));
     };
     for (auto& column : table.Columns())
-        std::cout << TsvCell(table.Name()) << '\t' << TsvCell(column.Name()) << '\t' << column.Type() << '\t'
+        std::cout << NameCell(table.Name()) << '\t' << NameCell(column.Name()) << '\t' << column.Type() << '\t'
                   << column.DefinedSize() << '\t' << flag(column, ado::kPropAllowZeroLength) << '\t'
                   << flag(column, ado::kPropAutoincrement) << '\t' << flag(column, ado::kPropNullable) << '\n';
 }
@@ -100,7 +106,7 @@ int RunDescribe(const Options& o, const DriveMap& drives) {
             for (auto& table : catalog.Tables()) PrintColumns(table);
         } else {
             std::cout << "table\ttype\n";
-            for (auto& table : catalog.Tables()) std::cout << TsvCell(table.Name()) << '\t' << table.Type() << '\n';
+            for (auto& table : catalog.Tables()) std::cout << NameCell(table.Name()) << '\t' << table.Type() << '\n';
         }
         return 0;
     } catch (const ComError& error) {

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -18,16 +19,19 @@
 #include "environment/Settings.h"
 #include "environment/StartEnvironment.h"
 #include "platform/ComError.h"
+#include "platform/ErrorNumbers.h"
 #include "platform/StopRequest.h"
 #include "platform/TextCase.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/DriveMap.h"
+#include "platform/os/FileSystem.h"
 #include "platform/ui/ConsoleUi.h"
 #include "platform/ui/MsgBoxRules.h"
 #include "platform/ui/SystemClipboard.h"
 
 #include "ProgressLine.h"
 #include "CommandOutcome.h"
+#include "OutputFileOption.h"
 #include "TsvCell.h"
 
 namespace cv::cli {
@@ -92,24 +96,37 @@ void ApplyOptions(BuilderWindow& window, const WindowOptions& options) {
 
 // Writes the whole history (newest row first) beside the file and renames it over the file, so the
 // file always holds a complete history, however the program ends. Raises ComError 75 when the
-// history cannot be written in full.
+// history cannot be written in full, or when the path is not a regular file: renamed over a pipe or
+// a device, the history would take its place.
 void WriteHistory(const builder::HistoryGrid& history, const std::string& path) {
-    const std::string fresh = path + ".new";
-    {
-        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out << "Database\tTable\tAction\tComment\tRed\n";
-            for (int r = 1; r <= history.DataRows(); ++r) {
-                const auto& row = history.Row(r);
-                for (const auto& cell : row.cells) out << TsvCell(cell) << '\t';
-                out << (row.IsRed() ? "1" : "0") << '\n';
-            }
-            out.flush();
+    const auto failure = [&](const std::string& reason) {
+        return ComError(err::kPathFileAccess,
+                        "Path/File access error: the history file '" + path + "' cannot be written (" + reason + ")");
+    };
+    const FileKind kind = KindOf(path);
+    if (kind != FileKind::Missing && kind != FileKind::Regular) throw failure("it is not a regular file");
+    std::string text = "Database\tTable\tAction\tComment\tRed\n";
+    for (int r = 1; r <= history.DataRows(); ++r) {
+        const auto& row = history.Row(r);
+        for (const auto& cell : row.cells) {
+            AppendTsvCell(text, cell);
+            text += '\t';
         }
-        if (out && std::rename(fresh.c_str(), path.c_str()) == 0) return;
+        text += row.IsRed() ? "1\n" : "0\n";
     }
+    const std::string fresh = path + ".new";
+    UniqueFd out;
+    try {
+        out = OpenRegularFileForWriting(fresh, WriteMode::Truncate);
+    } catch (const ComError& e) {
+        throw failure(e.Description());
+    }
+    const bool written = WriteFully(out.Get(), text) == text.size() && out.Close();
+    const int errnum = errno;
+    if (written && std::rename(fresh.c_str(), path.c_str()) == 0) return;
+    const int reason = written ? errno : errnum;
     std::remove(fresh.c_str());
-    throw ComError(75, "Path/File access error: the history file '" + path + "' cannot be written (disk full?)");
+    throw failure(std::strerror(reason));
 }
 
 // Keeps the history file up to date as the history grows, so that a run that is stopped or killed
@@ -136,28 +153,35 @@ private:
     bool failed_ = false;
 };
 
-// The SQL log, one statement a line, every line checked.
+// The SQL log, one statement a line, every line checked. After a line that cannot be written
+// nothing more is, so the log never has a gap in its middle.
 class SqlLog {
 public:
-    explicit SqlLog(std::string path) : path_(std::move(path)), out_(path_, std::ios::binary | std::ios::trunc) {
-        if (!out_) throw ComError(75, "Path/File access error: the SQL log '" + path_ + "' cannot be written");
+    explicit SqlLog(std::string path) : path_(std::move(path)) {
+        try {
+            file_ = OpenRegularFileForWriting(path_, WriteMode::Truncate);
+        } catch (const ComError& e) {
+            throw ComError(err::kPathFileAccess, "the SQL log cannot be written: " + e.Description());
+        }
     }
 
     // Line ends inside a statement are written as blanks.
     void Write(const std::string& sql) {
+        if (failed_) return;
         std::string line = sql;
         for (char& c : line)
             if (c == '\r' || c == '\n') c = ' ';
-        out_ << line << '\n' << std::flush;
-        if (out_ || failed_) return;
+        line += '\n';
+        if (WriteFully(file_.Get(), line) == line.size()) return;
         failed_ = true;
-        std::cerr << "error 75: the SQL log '" << path_ << "' cannot be written (disk full?); it is incomplete\n";
+        std::cerr << "error 75: the SQL log '" << path_ << "' cannot be written (" << std::strerror(errno)
+                  << "); it is incomplete\n";
     }
     bool Failed() const { return failed_; }
 
 private:
     std::string path_;
-    std::ofstream out_;
+    UniqueFd file_;
     bool failed_ = false;
 };
 
@@ -175,11 +199,27 @@ bool IsCopyCommand(Command command) {
 }
 
 // The end of a build or copy: what became of every table's rows, and where the refused ones are.
+// Names come from the databases and are printed escaped, so none can forge a line of the summary.
 void PrintSummary(const BuilderWindow& window) {
-    std::cout << window.Summary().Text();
+    std::cout << window.Summary().Text(PrintableText);
     const TableAccount total = window.Summary().Total();
-    if (total.refused > 0) std::cout << "Refused rows are listed in " << window.RejectFilePath() << "\n";
+    if (total.refused > 0) std::cout << "Refused rows are listed in " << PrintableText(window.RejectFilePath()) << "\n";
     std::cout << std::flush;
+}
+
+// A build or copy that left source rows behind, or could not list every row it refused, has
+// failed, whatever its window made of it: the summary's counts decide. Says so on stderr.
+bool ReportShortfall(const CopySummary& summary) {
+    bool shortfall = false;
+    if (const int64_t notCopied = summary.Total().NotCopied(); notCopied > 0) {
+        std::cerr << notCopied << " source rows were not copied: see \"Not copied\" in the summary\n";
+        shortfall = true;
+    }
+    if (!summary.RejectListShortfall().empty()) {
+        std::cerr << "error 75: " << PrintableText(summary.RejectListShortfall()) << "\n";
+        shortfall = true;
+    }
+    return shortfall;
 }
 
 int RunWindowCommand(Command command, const WindowOptions& options) {
@@ -244,7 +284,10 @@ int RunWindowCommand(Command command, const WindowOptions& options) {
     printer.Flush();
     window.RemoveObserver(printer);
     if (historyFile) window.RemoveObserver(*historyFile);
-    if (IsCopyCommand(command)) PrintSummary(window);
+    if (IsCopyCommand(command)) {
+        PrintSummary(window);
+        if (ReportShortfall(window.Summary())) status = kExitFailed;
+    }
     // A transfer run reports its own failure ("TransferDb:..." in the history) and lets the build go
     // on, as the window does; a script still needs to hear that a database was not copied.
     if (status == kExitDone && TransferWasAborted(window.HistoryRows())) {
@@ -273,13 +316,17 @@ void AddWindowCommand(CLI::App& app, int& exitCode, const char* name, const char
     sub->add_flag("--scan-update", options->scanUpdate, "Prepare For Scan Update before the command");
     sub->add_flag("--clear-destination", options->clearDestination, "Tick Clear Destination Table");
     sub->add_option("--answer", options->answers, "Answers to question boxes in order (yes,no,ok,cancel,...)");
-    sub->add_option("--box-log", options->boxLog, "Write every message box as one JSON line to this file");
-    sub->add_option("--history", options->history, "Write the history grid at the end as TSV, newest row first");
-    sub->add_option("--sql-log", options->sqlLog, "Write every statement run on the SQL side, one a line");
+    sub->add_option("--box-log", options->boxLog, "Write every message box as one JSON line to this file")
+        ->check(OutputFile());
+    sub->add_option("--history", options->history, "Write the history grid at the end as TSV, newest row first")
+        ->check(OutputFile());
+    sub->add_option("--sql-log", options->sqlLog, "Write every statement run on the SQL side, one a line")
+        ->check(OutputFile());
     if (IsCopyCommand(command))
         sub->add_option("--rejects", options->rejects,
                         "List refused rows in this TSV file (default: <target>.rejects.tsv beside an embedded "
-                        "target, cvsqlbuilder.rejects.tsv here for a server)");
+                        "target, cvsqlbuilder.rejects.tsv here for a server)")
+            ->check(OutputFile());
     sub->callback([options, command, &exitCode] {
         exitCode = RunWithExitStatus([&] { return RunWindowCommand(command, *options); }, kExitFailed);
     });

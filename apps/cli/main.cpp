@@ -8,9 +8,12 @@
 #include "ExitStatus.h"
 #include "HelpText.h"
 #include "SampleDatasetCommand.h"
+#include "StandardOutput.h"
 #include "VerifyCommand.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunCommandLine(int argc, char** argv) {
     CLI::App app{"Corvana SQL Dataset Builder (cvSQLBuilder2): moves a Corvana data set into one SQL database.",
                  "cvsqlbuilder"};
     app.require_subcommand(0, 1);
@@ -35,4 +38,13 @@ int main(int argc, char** argv) {
         return cv::cli::kExitUsage;
     }
     return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Every command's standard output is checked here, once: a result that did not reach its
+    // reader is a failure, whatever the command made of it.
+    cv::cli::StandardOutput standardOutput;
+    return standardOutput.Finish(RunCommandLine(argc, argv));
 }

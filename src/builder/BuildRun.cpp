@@ -107,6 +107,16 @@ void BuilderWindow::StartRejectFile() {
     rejects_->Start();
 }
 
+void BuilderWindow::CloseRejectFile() {
+    if (!rejects_ || !rejects_->IsOpen()) return;
+    rejects_->Close();
+    const std::string shortfall = rejects_->Shortfall();
+    if (shortfall.empty()) return;
+    summary_.SetRejectListShortfall(shortfall);
+    AddRow("n/a", "n/a", "Reject file incomplete", shortfall);
+    ColourNewestRed();
+}
+
 bool BuilderWindow::StopBeforeRow(int row, const std::vector<std::string>& keys) {
     if (stop_ == nullptr || !stop_->Requested()) return false;
     std::string left;

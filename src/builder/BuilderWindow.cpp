@@ -57,6 +57,7 @@ bool BuilderWindow::BeginRun() {
 }
 
 void BuilderWindow::EndRun() {
+    CloseRejectFile();
     running_ = false;
     for (auto* observer : observers_) observer->RunStateChanged(false);
 }

@@ -131,6 +131,9 @@ private:
     void ForgetAccounts();
     // Once the run holds the target: starts the reject file when a transfer is ticked.
     void StartRejectFile();
+    // At the end of a run: closes the reject file, and says in the history and the summary when
+    // some refused rows could not be listed in it.
+    void CloseRejectFile();
     bool AnyTransferTicked() const;
     // True when a stop was asked for; the history then says which databases were not reached.
     bool StopBeforeRow(int row, const std::vector<std::string>& keys);

@@ -1,6 +1,6 @@
 #include "dbaccess/ErrorLog.h"
 
-#include "platform/os/SafeFileWrite.h"
+#include "platform/os/FileSystem.h"
 #include "platform/os/SystemInfo.h"
 #include "platform/TextCase.h"
 
@@ -34,8 +34,13 @@ void WriteErrorLog(const DriveMap& drives, const CodePage& codePage, std::string
         if (trimmed.empty() || UpperCase(trimmed) == "C:") return;
         // Trimmed, as every other user of the configured paths does: a stray space must not lose the log.
         const std::string path = std::string(trimmed) + "\\ErrorLog.txt";
-        // Appending creates a missing file. A character the code page cannot hold becomes '?' rather than losing the whole entry.
-        AppendToFile(drives.ToHost(path), codePage.FromUtf8Replacing(line + "\r\n"));
+        // A character the code page cannot hold becomes '?' rather than losing the whole entry.
+        const std::string bytes = codePage.FromUtf8Replacing(line + "\r\n");
+        // Appending creates a missing file; anything but a regular file (a pipe would hold the
+        // program in the open) is left alone. The entry is one write, so workstations sharing the
+        // file do not interleave inside it.
+        const UniqueFd file = OpenRegularFileForWriting(drives.ToHost(path), WriteMode::Append);
+        WriteFully(file.Get(), bytes);
     } catch (...) {
         // Deliberately silent: see the header.
     }

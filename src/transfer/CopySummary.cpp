@@ -16,13 +16,14 @@ TableAccount CopySummary::Total() const {
     return total;
 }
 
-std::string CopySummary::Text() const {
+std::string CopySummary::Text(const std::function<std::string(std::string_view)>& showName) const {
     using Line = std::array<std::string, 7>;
     std::vector<Line> lines;
     lines.push_back({"Database", "Source table", "SQL table", "Source rows", "Copied", "Refused", "Not copied"});
+    const auto name = [&](const std::string& text) { return showName ? showName(text) : text; };
     const auto add = [&](const TableAccount& t) {
-        lines.push_back({t.database, t.sourceTable, t.sqlTable, std::to_string(t.sourceRows), std::to_string(t.copied),
-                         std::to_string(t.refused), std::to_string(t.NotCopied())});
+        lines.push_back({name(t.database), name(t.sourceTable), name(t.sqlTable), std::to_string(t.sourceRows),
+                         std::to_string(t.copied), std::to_string(t.refused), std::to_string(t.NotCopied())});
     };
     for (const TableAccount& table : tables_) add(table);
     add(Total());

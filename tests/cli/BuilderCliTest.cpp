@@ -10,74 +10,18 @@
 #include <sstream>
 #include <string>
 
-#include "platform/os/OsTestSupport.h"
-#include "support/CliRunner.h"
+#include "cli/CliInstallation.h"
 #include "support/FileBytes.h"
 #include "transfer/SmallDisk.h"
 
 namespace cv {
 namespace {
 
-using testsupport::ShellQuote;
-
+using test::CliInstallation;
+using test::CountLines;
+using test::SummaryTotal;
 using testsupport::ReadBytes;
-
-// The command-line program on a sample installation in a temporary folder that serves as drive C:,
-// with its own settings and data folders, no display and no terminal.
-class CliInstallation {
-public:
-    explicit CliInstallation(int rows = 5) {
-        EXPECT_EQ(Run("sample-dataset " + ShellQuote(temp_ / "c") + " --rows " + std::to_string(rows)), 0);
-    }
-
-    int Run(const std::string& arguments) { return Shell(Command(arguments) + Redirections()); }
-
-    // Starts the command, waits until its standard error shows `marker`, then sends it `signal`;
-    // returns its exit status.
-    int RunAndSignal(const std::string& arguments, const std::string& marker, const char* signal) {
-        const std::string err = ShellQuote(temp_ / "err");
-        return Shell(Command(arguments) + Redirections() + " & pid=$!; for i in $(seq 600); do grep -q " +
-                     ShellQuote(marker) + " " + err + " && break; sleep 0.05; done; kill -" + signal +
-                     " $pid; wait $pid");
-    }
-
-    std::string Path(const std::string& name) const { return temp_ / name; }
-    std::string Out() const { return ReadBytes(temp_ / "out"); }
-    std::string Err() const { return ReadBytes(temp_ / "err"); }
-    std::string Login() const { return ShellQuote("Provider=SQLite;Data Source=" + (temp_ / "target.db")); }
-
-private:
-    std::string Command(const std::string& arguments) const {
-        return "env -u MANDISK -u MANNUM -u DISPLAY CV_DRIVE_C=" + ShellQuote(temp_ / "c") + " XDG_DATA_HOME=" +
-               ShellQuote(temp_ / "xdg") + " CV_SETTINGS_FILE=" + ShellQuote(temp_ / "settings.ini") + " " +
-               ShellQuote(CV_CLI_PATH) + " " + arguments;
-    }
-    std::string Redirections() const {
-        return " </dev/null >" + ShellQuote(temp_ / "out") + " 2>" + ShellQuote(temp_ / "err");
-    }
-    static int Shell(const std::string& command) {
-        const int status = std::system(("bash -c " + ShellQuote(command)).c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    test::TempFolder temp_;
-};
-
-// Lines of a text that contain a piece.
-size_t CountLines(const std::string& text, const std::string& piece) {
-    size_t count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
-    return count;
-}
-
-// The counts of the summary's total line: source rows, copied, refused, not copied.
-std::array<long, 4> SummaryTotal(const std::string& out) {
-    std::array<long, 4> total{-1, -1, -1, -1};
-    const size_t at = out.find("\nTotal ");
-    if (at == std::string::npos) return total;
-    std::sscanf(out.c_str() + at + 7, "%ld %ld %ld %ld", &total[0], &total[1], &total[2], &total[3]);
-    return total;
-}
+using testsupport::ShellQuote;
 
 TEST(BuilderCli, BuildWritesHistorySqlAndBoxLogs) {
     CliInstallation cli;

@@ -2,6 +2,7 @@
 #include "platform/ErrorNumbers.h"
 #include "platform/os/OsTestSupport.h"
 #include "platform/os/SystemInfo.h"
+#include "support/PipeInTheWay.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,13 @@ TEST_F(ErrorLogTest, FailuresNeverReachTheCaller) {
     fs::create_directories(temp_ / "f/central/ErrorLog.txt");  // a folder in the way
     EXPECT_NO_THROW(WriteErrorLog(drives_, codePage_, "F:\\Central", "OpenDBTable", nullptr, ""));
     EXPECT_FALSE(fs::exists(temp_ / "f/Missing"));
+}
+
+// A pipe in the log's place would hold the program in its open until something read it.
+TEST_F(ErrorLogTest, APipeInPlaceOfTheLogIsLeftAloneAtOnce) {
+    const testsupport::PipeInTheWay pipe(temp_ / "f/central/ErrorLog.txt");
+    EXPECT_TRUE(pipe.Done([&] { WriteErrorLog(drives_, codePage_, "F:\\Central", "OpenDBTable", nullptr, ""); }));
+    EXPECT_TRUE(pipe.StillAPipe());
 }
 
 }  // namespace

@@ -148,4 +148,45 @@ std::string ReadFileBytes(const std::string& hostPath, int64_t maxBytes) {
     return bytes;
 }
 
+UniqueFd OpenRegularFileForWriting(const std::string& hostPath, WriteMode mode) {
+    const auto notRegular = [&] {
+        return ComError(err::kPathFileAccess, "Path/File access error: " + hostPath + " is not a regular file");
+    };
+    // Refused before it is opened where possible: opening some devices does something by itself.
+    const FileKind kind = KindOf(hostPath);
+    if (kind != FileKind::Missing && kind != FileKind::Regular) throw notRegular();
+    const int flags =
+        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (mode == WriteMode::Append ? O_APPEND : O_TRUNC);
+    UniqueFd fd(::open(hostPath.c_str(), flags, 0666));
+    if (!fd) {
+        const int e = errno;
+        // ENXIO: a pipe with no reader put there since the check; EISDIR: a folder.
+        if (e == ENXIO || e == EISDIR) throw notRegular();
+        if (e == ENOENT || e == ENOTDIR) throw ComError(err::kPathNotFound, "Path not found: " + hostPath);
+        throw OsError(e, hostPath);
+    }
+    // What was opened is what counts: the path may have changed since it was looked at.
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) throw OsError(errno, hostPath);
+    if (!S_ISREG(st.st_mode)) throw notRegular();
+    const int status = ::fcntl(fd.Get(), F_GETFL);
+    if (status != -1) ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+std::size_t WriteFully(int fd, std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // Nothing taken and no reason given would otherwise loop for ever.
+            if (n == 0) errno = EIO;
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return written;
+}
+
 }  // namespace cv

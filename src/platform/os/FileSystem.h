@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/os/UniqueFd.h"
 
 namespace cv {
 
@@ -52,5 +56,19 @@ inline constexpr int64_t kMaxWholeFileBytes = 16 * 1024 * 1024;
 // The whole content of a file, as bytes. Anything but a regular file (a pipe, a device, a folder)
 // raises ComError 75 without being read, and so does a file longer than maxBytes.
 std::string ReadFileBytes(const std::string& hostPath, int64_t maxBytes = kMaxWholeFileBytes);
+
+// What opening a file for writing does to what it holds already.
+enum class WriteMode { Truncate, Append };
+
+// Opens a file the program writes its own output to (a log, a list, a history), creating it when
+// missing. Only a regular file is ever opened: anything else that is there (a pipe, a device, a
+// socket, a folder) raises ComError 75 "... is not a regular file". The open itself never waits, so
+// a pipe nobody reads cannot hold the program, and one that somebody reads cannot take its output.
+// A missing folder raises ComError 76, any other failure the error of its errno.
+UniqueFd OpenRegularFileForWriting(const std::string& hostPath, WriteMode mode);
+
+// Writes bytes to fd, again after a partial or interrupted write. Returns how many were written:
+// fewer than asked only when a write failed, and errno then says why.
+std::size_t WriteFully(int fd, std::string_view bytes);
 
 }  // namespace cv

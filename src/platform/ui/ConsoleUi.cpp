@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/os/FileSystem.h"
 #include "platform/ui/MsgBoxRules.h"
 
 namespace cv {
@@ -66,10 +69,10 @@ ConsoleUi::ConsoleUi(ConsoleUiOptions options, ConsoleStreams streams, SystemCli
       clipboard_(std::move(clipboard)),
       boxLogPath_(options.boxLogPath) {
     if (!options.boxLogPath.empty()) {
-        boxLog_ =
-            std::make_unique<std::ofstream>(options.boxLogPath, std::ios::out | std::ios::trunc);
-        if (!*boxLog_) {
-            throw ComError(err::kPathFileAccess, "Cannot create the box log " + options.boxLogPath);
+        try {
+            boxLog_ = OpenRegularFileForWriting(options.boxLogPath, WriteMode::Truncate);
+        } catch (const ComError& e) {
+            throw ComError(err::kPathFileAccess, "Cannot create the box log: " + e.Description());
         }
     }
 }
@@ -123,18 +126,19 @@ MsgAnswer ConsoleUi::AskAtTerminal(MsgButtons buttons) {
 
 void ConsoleUi::LogBox(const std::string& title, const std::string& text, MsgButtons buttons,
                        MsgIcon icon, MsgAnswer answer) {
-    if (!boxLog_) return;
+    if (!boxLog_ || boxLogFailed_) return;
     nlohmann::ordered_json line = {{"title", title},
                                    {"text", text},
                                    {"buttons", ButtonsName(buttons)},
                                    {"icon", IconName(icon)},
                                    {"answer", AnswerName(answer)}};
     // Text that is not valid UTF-8 is written with replacement characters rather than lost.
-    *boxLog_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    boxLog_->flush();
-    if (*boxLog_ || boxLogFailed_) return;
+    const std::string bytes = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+    if (WriteFully(boxLog_.Get(), bytes) == bytes.size()) return;
+    // Nothing more is written after a failure, so the log never has a gap in its middle.
     boxLogFailed_ = true;
-    *streams_.out << "error: the box log " + boxLogPath_ + " cannot be written (disk full?); it is incomplete\n";
+    *streams_.out << "error: the box log " + boxLogPath_ + " cannot be written (" + std::strerror(errno) +
+                         "); it is incomplete\n";
 }
 
 }  // namespace cv

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/os/UniqueFd.h"
 #include "platform/ui/SystemClipboard.h"
 #include "platform/ui/Ui.h"
 
@@ -36,7 +36,7 @@ struct ConsoleStreams {
 // JSON object a line: {"title","text","buttons","icon","answer"}.
 class ConsoleUi : public Ui {
 public:
-    // Throws ComError 75 when the box log cannot be created.
+    // Throws ComError 75 when the box log cannot be created or is not a regular file.
     ConsoleUi(ConsoleUiOptions options, ConsoleStreams streams, SystemClipboard clipboard);
 
     MsgAnswer MsgBox(const std::string& text, MsgButtons buttons = MsgButtons::OkOnly,
@@ -67,7 +67,7 @@ private:
     std::deque<MsgAnswer> answers_;
     ConsoleStreams streams_;
     SystemClipboard clipboard_;
-    std::unique_ptr<std::ofstream> boxLog_;
+    UniqueFd boxLog_;
     std::string boxLogPath_;
     bool boxLogFailed_ = false;
     std::function<void()> beforeBox_;

@@ -12,6 +12,7 @@
 #include "platform/ui/ConsoleUi.h"
 #include "platform/ui/SystemClipboard.h"
 #include "support/FileBytes.h"
+#include "support/PipeInTheWay.h"
 #include "support/TempFolder.h"
 
 namespace cv {
@@ -106,16 +107,24 @@ TEST(ConsoleUi, WritesEveryBoxToTheBoxLog) {
 
 TEST(ConsoleUi, ABoxLogThatCannotBeCreatedIsAnError) {
     TempFolder folder;
-    ConsoleUiOptions options{.boxLogPath = (folder.Path() / "missing" / "boxes.jsonl").string()};
-    std::ostringstream out;
-    std::istringstream in;
-    try {
-        ConsoleUi ui(options, {&out, &in, false}, SystemClipboard("", ""));
-        FAIL() << "created";
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.Number(), 75);
-        EXPECT_THAT(e.Description(), HasSubstr("boxes.jsonl"));
+    // A missing folder, and a pipe, which would hold the program in its open.
+    const testsupport::PipeInTheWay pipe(folder.Path() / "pipe.jsonl");
+    for (const fs::path& log : {folder.Path() / "missing" / "boxes.jsonl", folder.Path() / "pipe.jsonl"}) {
+        SCOPED_TRACE(log.string());
+        ConsoleUiOptions options{.boxLogPath = log.string()};
+        std::ostringstream out;
+        std::istringstream in;
+        EXPECT_TRUE(pipe.Done([&] {
+            try {
+                ConsoleUi ui(options, {&out, &in, false}, SystemClipboard("", ""));
+                ADD_FAILURE() << "created";
+            } catch (const ComError& e) {
+                EXPECT_EQ(e.Number(), 75);
+                EXPECT_THAT(e.Description(), HasSubstr(log.filename().string()));
+            }
+        }));
     }
+    EXPECT_TRUE(pipe.StillAPipe());
 }
 
 TEST(SystemClipboard, NeedsADisplayAndATool) {
