@@ -13,6 +13,7 @@
 #include "platform/os/DriveMap.h"
 #include "platform/ui/Ui.h"
 #include "schema/SqlSchema.h"
+#include "transfer/BuildStamps.h"
 #include "transfer/SqlNameClash.h"
 #include "transfer/TransferDb.h"
 
@@ -30,12 +31,6 @@ public:
 
 private:
     Ui& ui_;
-};
-
-constexpr std::array<const char*, 3> kDocumentSources{
-    "UPDATE [NEWMAIN] SET [DBSOURCE]='MAIN'",
-    "UPDATE [NEWMAIN-ARCH] SET [DBSOURCE]='ARCH'",
-    "UPDATE [NEWMAIN-SCAN] SET [DBSOURCE]='SCAN'",
 };
 
 // Copy Standard DB's addresses the main database by its registry key, not the grid's TALDB.
@@ -163,11 +158,19 @@ void BuilderWindow::FillMarkersInSqlCopies(const PendingMarkers& pending, const 
     }
 }
 
+// Stamps the document source on every row of the NEWMAIN tables. A build of some databases only
+// leaves the others' NEWMAIN tables out of a new target; their stamps are skipped with a history row
+// instead of failing a build whose copy went well. Any other failure of a stamp stops the build.
 void BuilderWindow::SetDocumentSources(const std::string& login) {
     auto connection = NewTargetConnection();
     connection->Open(login, Login().user, Login().password);
-    for (const char* statement : kDocumentSources) {
-        connection->Execute(statement);
+    for (const BuildStamp& stamp : BuildStamps()) {
+        if (stamp.onlyWhereMissing) continue;  // source markers, filled with each database's copy
+        if (!DoesSQLTableExist(*connection, stamp.sqlTable)) {
+            AddRow("n/a", stamp.sqlTable, "DBSOURCE stamp skipped", "No such table in the target");
+            continue;
+        }
+        connection->Execute(StampStatement(stamp));
         setup_.ui.DoEvents();
     }
     connection->Close();
