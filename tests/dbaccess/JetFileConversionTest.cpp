@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dbaccess/ConversionTemporary.h"
 #include "dbaccess/JetFileConversion.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/AdoTestSupport.h"
@@ -394,12 +396,43 @@ TEST(JetFileConversion, NextConversionRemovesAKilledOnesCopyButNotARunningOnes) 
     ASSERT_FALSE(writing.empty()) << logs.Read("running");
     const auto meanwhile = testsupport::RunCli({"convert-mdb", small, copy, "--overwrite"});
     EXPECT_EQ(meanwhile.status, 0) << meanwhile.out;
-    ASSERT_TRUE(running.Running()) << "the large conversion ended before the check could mean anything\n"
-                                   << logs.Read("running");
-    EXPECT_TRUE(fs::exists(folder.File(writing)));
+    EXPECT_TRUE(fs::exists(folder.File(writing))) << "the copy a running conversion writes was removed";
+    ASSERT_TRUE(running.Running()) << "the large conversion has ended:\n" << logs.Read("running");
     running.Signal(SIGTERM);
     EXPECT_EQ(running.Wait(), 128 + SIGTERM) << logs.Read("running");
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"COPY.MDB", "LARGE.MDB", "SMALL.MDB"}));
+}
+
+// Copies no process holds: one whose writer is gone goes at once, with its journal; one that may
+// still be in the making (young, and its writer runs or is not named) stays; an old one goes
+// whoever has its writer's id now. Other names beside the destination are never touched.
+TEST(JetFileConversion, UnheldCopiesAreRemovedUnlessTheyMayStillBeInTheMaking) {
+    TempFolder folder;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string running = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"COPY.MDB.converting-" + std::to_string(gone) + "-0123abcd", false, true},
+        {"COPY.MDB.converting-" + std::to_string(gone) + "-0123abcd-journal", false, true},
+        {"COPY.MDB.converting-" + running + "-4567cdef", false, false},
+        {"COPY.MDB.converting-" + running + "-89abcdef", true, true},
+        {"COPY.MDB.converting-0badf00d", false, false},
+        {"COPY.MDB.converting-deadbeef", true, true},
+        {"COPY.MDB.converting-notes.txt", true, false},
+        {"OTHER.MDB.converting-" + std::to_string(gone) + "-0123abcd", true, false},
+    };
+    for (const auto& c : cases) {
+        folder.Write(c.name, "x");
+        if (c.old) fs::last_write_time(folder.File(c.name), fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
+    const std::vector<std::string> removed = RemoveAbandonedConversions(folder.File("COPY.MDB"));
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(folder.File(c.name)), !c.removed) << c.name;
+    EXPECT_EQ(removed.size(), 3u);
 }
 
 }  // namespace
