@@ -1,6 +1,7 @@
 #include "ConvertCommand.h"
 
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "dbaccess/JetFileConversion.h"
 #include "platform/ComError.h"
+#include "platform/StopRequest.h"
 #include "platform/os/DriveMap.h"
 
 namespace cv::cli {
@@ -34,6 +36,32 @@ void PrintTable(const TableConversion& table) {
                   << " further refusals not listed)\n";
 }
 
+// Set by SIGINT, SIGTERM or SIGHUP during a conversion: it stops at the next row and removes its
+// unfinished copy. A second signal ends the process at once; the next conversion into the same
+// file removes what that leaves.
+StopRequest conversionStop;
+
+extern "C" void OnConversionSignal(int signal) {
+    if (conversionStop.Requested()) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    conversionStop.Request(signal);
+}
+
+// A signal ignored by whoever started the program (nohup, a background job) stays ignored.
+void CatchConversionSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = OnConversionSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 }  // namespace
 
 void AddConvertCommand(CLI::App& app, int& exitCode) {
@@ -52,16 +80,25 @@ void AddConvertCommand(CLI::App& app, int& exitCode) {
     command->callback([options, drives, &exitCode] {
         const std::string source = CommandLinePath(options->source);
         const std::string destination = CommandLinePath(options->destination);
+        CatchConversionSignals();
         try {
             ConversionOptions conversion;
             conversion.overwrite = options->overwrite;
+            conversion.stop = &conversionStop;
             const ConversionReport report = ConvertToJetStyle(*drives, source, destination, PrintTable, conversion);
+            for (const std::string& leftover : report.leftoversRemoved)
+                std::cerr << "removed '" << leftover << "', left by an interrupted conversion\n";
             std::cout << "total: " << report.RowsCopied() << " of " << report.RowsRead() << " rows copied in "
                       << report.tables.size() << " tables";
             if (report.RowsRefused() > 0) std::cout << ", " << report.RowsRefused() << " refused";
             std::cout << '\n';
             exitCode = report.RowsRefused() > 0 ? 1 : 0;
         } catch (const ComError& e) {
+            if (conversionStop.Reason() > 0) {
+                std::cerr << "conversion stopped on request: '" << destination << "' was not written\n";
+                exitCode = 128 + conversionStop.Reason();
+                return;
+            }
             std::cerr << "error converting '" << source << "' to '" << destination << "': " << e.Number() << ": "
                       << e.Description() << "\n";
             exitCode = 1;

@@ -13,6 +13,7 @@
 #include "platform/os/DriveMap.h"
 #include "platform/ui/Ui.h"
 #include "schema/SqlSchema.h"
+#include "transfer/BuildStamps.h"
 #include "transfer/RejectList.h"
 #include "transfer/SqlNameClash.h"
 #include "transfer/TransferDb.h"
@@ -33,20 +34,18 @@ private:
     Ui& ui_;
 };
 
-constexpr std::array<const char*, 3> kDocumentSources{
-    "UPDATE [NEWMAIN] SET [DBSOURCE]='MAIN'",
-    "UPDATE [NEWMAIN-ARCH] SET [DBSOURCE]='ARCH'",
-    "UPDATE [NEWMAIN-SCAN] SET [DBSOURCE]='SCAN'",
-};
-
 // Copy Standard DB's addresses the main database by its registry key, not the grid's TALDB.
 constexpr std::array<const char*, 7> kStandardKeys{"MAINDB", "ARCHDB", "SCANDB", "PARTSDB", "LOGDB", "KELMSDB", "NIMBODB"};
 
 constexpr const char* kErrorTitle = "CV SQL Builder Error";
 
-// Stops a run before it writes anything when two of its source tables would land in one SQL table.
-bool StoppedBySqlNameClash(RunContext& run, const std::vector<std::string>& keys) {
-    const auto clash = FindSqlNameClash(ListSourceTables(run.sources, keys), run.providerKind);
+// Stops a run before it writes anything when a table of a database it touches would land in the
+// SQL table of another source table. Every database of the data set is looked at (keys), ticked or
+// not: an unticked one's table may already be in the target, and the run would drop or fill it.
+bool StoppedBySqlNameClash(RunContext& run, const std::vector<std::string>& keys,
+                           const std::vector<std::string>& touchedKeys) {
+    if (touchedKeys.empty()) return false;
+    const auto clash = FindSqlNameClash(ListSourceTables(run.sources, keys), touchedKeys, run.providerKind);
     if (!clash) return false;
     run.ui.MsgBox(SqlNameClashMessage(*clash), MsgButtons::OkOnly, MsgIcon::Critical, kErrorTitle);
     return true;
@@ -174,11 +173,19 @@ void BuilderWindow::FillMarkersInSqlCopies(const PendingMarkers& pending, const 
     }
 }
 
+// Stamps the document source on every row of the NEWMAIN tables. A build of some databases only
+// leaves the others' NEWMAIN tables out of a new target; their stamps are skipped with a history row
+// instead of failing a build whose copy went well. Any other failure of a stamp stops the build.
 void BuilderWindow::SetDocumentSources(const std::string& login) {
     auto connection = NewTargetConnection();
     connection->Open(login, Login().user, Login().password);
-    for (const char* statement : kDocumentSources) {
-        connection->Execute(statement);
+    for (const BuildStamp& stamp : BuildStamps()) {
+        if (stamp.onlyWhereMissing) continue;  // source markers, filled with each database's copy
+        if (!DoesSQLTableExist(*connection, stamp.sqlTable)) {
+            AddRow("n/a", stamp.sqlTable, "DBSOURCE stamp skipped", "No such table in the target");
+            continue;
+        }
+        connection->Execute(StampStatement(stamp));
         setup_.ui.DoEvents();
     }
     connection->Close();
@@ -215,12 +222,13 @@ CommandResult BuilderWindow::BuildDatabase() {
     ForgetAccounts();
     try {
         RunContext context = MakeRunContext();
-        std::vector<std::string> tickedKeys;
+        std::vector<std::string> keys, tickedKeys;
         for (int r = 1; r <= selections_.DataRows(); ++r) {
+            keys.push_back(selections_.Key(r));
             if (selections_.Ticked(r, kColCreate) || selections_.Ticked(r, kColTransfer))
                 tickedKeys.push_back(selections_.Key(r));
         }
-        if (StoppedBySqlNameClash(context, tickedKeys)) {
+        if (StoppedBySqlNameClash(context, keys, tickedKeys)) {
             ReleaseBuildConnection();
             return CommandResult::Failed;
         }
@@ -236,8 +244,6 @@ CommandResult BuilderWindow::BuildDatabase() {
         context.rejects = rejects_ ? &*rejects_ : nullptr;
         buildCatalog_->SetActiveConnection(*buildConnection_);
 
-        std::vector<std::string> keys;
-        for (int r = 1; r <= selections_.DataRows(); ++r) keys.push_back(selections_.Key(r));
         for (int r = 1; r <= selections_.DataRows(); ++r) {
             // Stopped between databases (and, inside a transfer, between rows): what was copied
             // stays, the source stamps are not run.
@@ -289,11 +295,12 @@ CommandResult BuilderWindow::CopyStandardDbs() {
     if (!run.Started()) return CommandResult::Refused;
     ForgetAccounts();
     RunContext context = MakeRunContext();
+    const std::vector<std::string> keys(kStandardKeys.begin(), kStandardKeys.end());
     std::vector<std::string> tickedKeys;
     for (int r = 1; r <= selections_.DataRows() && r <= static_cast<int>(kStandardKeys.size()); ++r) {
         if (selections_.Ticked(r, kColTransfer)) tickedKeys.emplace_back(kStandardKeys[static_cast<size_t>(r - 1)]);
     }
-    if (StoppedBySqlNameClash(context, tickedKeys)) return CommandResult::Failed;
+    if (StoppedBySqlNameClash(context, keys, tickedKeys)) return CommandResult::Failed;
     std::unique_ptr<ado::Connection> targetHold;
     try {
         targetHold = HoldTarget(NewTargetConnection(), LoginScript(), Login());
@@ -311,7 +318,6 @@ CommandResult BuilderWindow::CopyStandardDbs() {
         return CommandResult::Failed;
     }
     context.rejects = rejects_ ? &*rejects_ : nullptr;
-    const std::vector<std::string> keys(kStandardKeys.begin(), kStandardKeys.end());
     try {
         for (int r = 1; r <= selections_.DataRows() && r <= static_cast<int>(kStandardKeys.size()); ++r) {
             if (StopBeforeRow(r, keys)) {

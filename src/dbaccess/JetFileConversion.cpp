@@ -5,10 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
+#include "dbaccess/ConversionTemporary.h"
 #include "platform/ComError.h"
 #include "platform/ErrorNumbers.h"
+#include "platform/StopRequest.h"
 #include "platform/ado/Catalog.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/ConnectionString.h"
@@ -125,8 +126,15 @@ void CreateTable(ado::Connection& destination, ado::Table& source) {
     }
 }
 
+// A stop asked for (a signal) ends the conversion at a row boundary; the unfinished copy is removed.
+void StopIfAsked(const StopRequest* stop, const std::string& destination) {
+    if (stop != nullptr && stop->Requested())
+        Fail("The conversion was stopped before it ended; '" + destination + "' was not written.");
+}
+
 // Copies the rows of one table, streaming: one source row is held at a time.
-TableConversion CopyRows(ado::Connection& source, ado::Connection& destination, const std::string& table) {
+TableConversion CopyRows(ado::Connection& source, ado::Connection& destination, const std::string& table,
+                         const StopRequest* stop, const std::string& shownDestination) {
     TableConversion result;
     result.table = table;
     ado::Recordset reader;
@@ -138,6 +146,7 @@ TableConversion CopyRows(ado::Connection& source, ado::Connection& destination, 
     const bool inTransaction = session.BeginTransaction();
     try {
         while (!reader.Eof()) {
+            StopIfAsked(stop, shownDestination);
             auto& from = reader.Fields();
             ++result.rowsRead;
             try {
@@ -165,26 +174,6 @@ TableConversion CopyRows(ado::Connection& source, ado::Connection& destination, 
     return result;
 }
 
-// A fresh name beside the destination; the file itself is made by the Jet-style file creation,
-// which refuses a name that exists.
-std::string TemporaryBeside(const std::string& destination) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        std::string candidate = destination + ".converting-" + suffix;
-        std::error_code error;
-        if (!fs::exists(candidate, error) && !error) return candidate;
-    }
-    Fail("Could not find a free temporary name beside '" + destination + "'.");
-}
-
-// Removes the temporary copy and any journal SQLite left beside it.
-void RemoveTemporary(const std::string& path) {
-    std::error_code ignored;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(path + suffix, ignored);
-}
-
 // Moves the finished copy into place. Without overwrite an existing destination is never
 // replaced, even one that appeared while the copy was written.
 void MoveIntoPlace(const std::string& temporary, const std::string& destination, bool overwrite) {
@@ -204,7 +193,8 @@ void MoveIntoPlace(const std::string& temporary, const std::string& destination,
 }
 
 void WriteCopy(const DriveMap& drives, const std::string& sourcePath, const std::string& temporary,
-               const ConversionProgress& progress, ConversionReport& report) {
+               const std::string& shownDestination, const ConversionProgress& progress,
+               const ConversionOptions& options, ConversionReport& report) {
     ado::Connection source(drives);
     source.SetProvider(kJetProvider);
     source.Open(ado::DataSourceConnection(sourcePath), "Admin", "");
@@ -216,8 +206,9 @@ void WriteCopy(const DriveMap& drives, const std::string& sourcePath, const std:
     catalog.SetActiveConnection(source);
     for (auto& table : catalog.Tables()) {
         if (table.Type() != "TABLE") continue;
+        StopIfAsked(options.stop, shownDestination);
         CreateTable(destination, table);
-        report.tables.push_back(CopyRows(source, destination, table.Name()));
+        report.tables.push_back(CopyRows(source, destination, table.Name(), options.stop, shownDestination));
         if (progress) progress(report.tables.back());
     }
 }
@@ -237,16 +228,13 @@ ConversionReport ConvertToJetStyle(const DriveMap& drives, const std::string& so
         if (fs::is_directory(destinationHost, error)) Fail("'" + destinationPath + "' is a folder.");
     }
 
-    const std::string temporary = TemporaryBeside(destinationHost);
     ConversionReport report;
-    try {
-        ado::sqlite::CreateJetStyleFile(temporary);
-        WriteCopy(drives, sourcePath, temporary, progress, report);
-        MoveIntoPlace(temporary, destinationHost, options.overwrite);
-    } catch (...) {
-        RemoveTemporary(temporary);
-        throw;
-    }
+    report.leftoversRemoved = RemoveAbandonedConversions(destinationHost);
+    ConversionTemporary temporary(destinationHost, ado::sqlite::CreateJetStyleFile);
+    WriteCopy(drives, sourcePath, temporary.Path(), destinationPath, progress, options, report);
+    StopIfAsked(options.stop, destinationPath);
+    MoveIntoPlace(temporary.Path(), destinationHost, options.overwrite);
+    temporary.Keep();
     return report;
 }
 

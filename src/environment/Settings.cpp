@@ -37,6 +37,11 @@ void ApplyFile(const std::string& content, UserSettings& settings, const std::st
         ++number;
         const std::string_view text = TrimBlanks(line);
         if (text.empty() || text.front() == '#' || text.front() == ';' || text.front() == '[') continue;
+        // A password cut short at a NUL by the connection would fail in a way nobody could explain.
+        if (text.find('\0') != std::string_view::npos) {
+            warnings.push_back(hostPath + ": line " + std::to_string(number) + " holds a NUL character and is ignored");
+            continue;
+        }
         const auto equals = text.find('=');
         if (equals == std::string_view::npos) {
             warnings.push_back(hostPath + ": line " + std::to_string(number) + " has no '=' and is ignored");

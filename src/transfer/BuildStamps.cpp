@@ -16,4 +16,8 @@ const std::vector<BuildStamp>& BuildStamps() {
     return stamps;
 }
 
+std::string StampStatement(const BuildStamp& stamp) {
+    return "UPDATE [" + stamp.sqlTable + "] SET [" + stamp.column + "]='" + stamp.value + "'";
+}
+
 }  // namespace cv

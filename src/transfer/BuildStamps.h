@@ -17,7 +17,12 @@ struct BuildStamp {
     bool onlyWhereMissing = false;
 };
 
-// The stamps of Build Database, kept in step with its post-build statements and source markers.
+// The stamps of Build Database: the document sources its post-build statements write, then the
+// source markers (kept in step with the fix-ups of the source tables).
 const std::vector<BuildStamp>& BuildStamps();
+
+// The statement that writes a stamp on every row of its table, as
+// "UPDATE [NEWMAIN] SET [DBSOURCE]='MAIN'".
+std::string StampStatement(const BuildStamp& stamp);
 
 }  // namespace cv

@@ -1,5 +1,6 @@
 #include "transfer/SqlNameClash.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <unordered_map>
@@ -26,14 +27,21 @@ bool IsBuiltTable(ado::Table& table) {
 }  // namespace
 
 std::optional<SqlNameClash> FindSqlNameClash(const std::vector<KeyedSourceTable>& tables,
+                                              const std::vector<std::string>& touchedKeys,
                                               const std::string& providerKind) {
+    const auto touched = [&](const KeyedSourceTable& table) {
+        return std::any_of(touchedKeys.begin(), touchedKeys.end(),
+                           [&](const std::string& key) { return EqualsNoCase(key, table.key); });
+    };
     // By the upper-case SQL name: the first table of that name and the name as it was given.
     std::unordered_map<std::string, std::pair<std::size_t, std::string>> firstOfName;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         std::string sqlName = SqlTableName(tables[i].key, tables[i].table, true, providerKind);
         std::string upper = UpperCase(sqlName);
         const auto [found, added] = firstOfName.emplace(std::move(upper), std::make_pair(i, std::move(sqlName)));
-        if (!added) return SqlNameClash{tables[found->second.first], tables[i], found->second.second};
+        if (added) continue;
+        const KeyedSourceTable& first = tables[found->second.first];
+        if (touched(first) || touched(tables[i])) return SqlNameClash{first, tables[i], found->second.second};
     }
     return std::nullopt;
 }
@@ -67,7 +75,8 @@ std::vector<KeyedSourceTable> ListSourceTables(SourceConnections& sources, const
 std::string SqlNameClashMessage(const SqlNameClash& clash) {
     return "Two source tables would be copied into one SQL table [" + clash.sqlName + "]: " + clash.first.table +
            " of " + clash.first.key + " and " + clash.second.table + " of " + clash.second.key +
-           ".\r\nRename one of them or untick one database. Nothing in the target was changed.";
+           ".\r\nBuilding or copying either database would drop or fill the other's table, ticked or not. "
+           "Rename one of the two tables. Nothing in the target was changed.";
 }
 
 }  // namespace cv

@@ -22,13 +22,18 @@ struct SqlNameClash {
 };
 
 // The first pair of tables whose SQL names are equal once letter case is ignored (the server
-// compares names that way), in the order given; nullopt when every table has a name of its own.
+// compares names that way) and of which at least one belongs to a database of touchedKeys (those a
+// run creates or fills), in the order given; nullopt when no such pair exists. A database left out
+// of the run still counts: its table may already be in the target under that name, and the run
+// would drop or fill it. Two tables of databases the run leaves alone are no concern of the run.
 std::optional<SqlNameClash> FindSqlNameClash(const std::vector<KeyedSourceTable>& tables,
+                                              const std::vector<std::string>& touchedKeys,
                                               const std::string& providerKind);
 
-// The user tables of the source databases of the given keys, in key order and catalogue order.
-// A database whose source cannot be opened, or that has none (KELMSDB), adds nothing: the build's
-// own step for it reports that.
+// The user tables of the source databases of the given keys, in key order and catalogue order,
+// read from their catalogues only. A database whose source cannot be opened, or that has none
+// (KELMSDB), adds nothing: a run that touches it meets the same failure in its own step, and one
+// that does not has no table of its in the target to lose.
 std::vector<KeyedSourceTable> ListSourceTables(SourceConnections& sources, const std::vector<std::string>& keys);
 
 // The box text that stops a build over a clash.

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "builder/SampleBuild.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/StopRequest.h"
 
 namespace cv::builder {
@@ -147,21 +149,46 @@ TEST(BuildDatabase, FailingConnectionStopsTheBuildReportsItAndKeepsTheTicks) {
     EXPECT_EQ(s.Window().BuildDatabase(), CommandResult::Done);
 }
 
-TEST(BuildDatabase, MissingPostBuildTableIsReportedAfterTheRowsAreDone) {
+// A build of some databases into a new target has no NEWMAIN tables of the others: their stamps are
+// skipped, each with a history row, and the build ends well. A stamp that fails for any other reason
+// (a NEWMAIN-SCAN without the column) still stops the build with its box.
+TEST(BuildDatabase, StampOfATableTheTargetLacksIsSkippedAnyOtherStampFailureStops) {
     SampleBuild s;
     for (int r = 2; r <= 7; ++r) {
         s.Window().SetTick(r, kColCreate, false);
         s.Window().SetTick(r, kColTransfer, false);
     }
     s.NewBoxes();
-    EXPECT_EQ(s.Window().BuildDatabase(), CommandResult::Failed);
-    const auto boxes = s.NewBoxes();
+    EXPECT_EQ(s.Window().BuildDatabase(), CommandResult::Done);
+    auto boxes = s.NewBoxes();
     EXPECT_EQ(Only(boxes, "Press Ok").size(), 7u);
-    ASSERT_EQ(Only(boxes, "Build Database stopped: ").size(), 1u);
-    EXPECT_NE(boxes.back().find("NEWMAIN-ARCH"), std::string::npos) << boxes.back();
+    EXPECT_TRUE(Only(boxes, "Build Database stopped: ").empty());
     EXPECT_TRUE(s.Window().Selections().Ticked(1, kColXferSuccess));
-    SqliteReader target(s.Target());
-    EXPECT_EQ(target.Column("SELECT DISTINCT DBSOURCE FROM [NEWMAIN]"), std::vector<std::string>{"MAIN"});
+    std::vector<std::string> skipped;
+    for (int r = 1; r <= s.Window().HistoryRows().DataRows(); ++r) {
+        const HistoryRow& row = s.Window().HistoryRows().Row(r);
+        if (row.cells[2] != "DBSOURCE stamp skipped") continue;
+        skipped.push_back(row.cells[1]);
+        EXPECT_EQ(row.cells[3], "No such table in the target");
+        EXPECT_FALSE(row.IsRed());
+    }
+    EXPECT_EQ(skipped, (std::vector<std::string>{"NEWMAIN-SCAN", "NEWMAIN-ARCH"}));  // newest on top
+    {
+        SqliteReader target(s.Target());
+        EXPECT_EQ(target.Column("SELECT DISTINCT DBSOURCE FROM [NEWMAIN]"), std::vector<std::string>{"MAIN"});
+        EXPECT_FALSE(target.HasTable("NEWMAIN-ARCH"));
+    }
+
+    {
+        ado::Connection target;
+        target.SetProvider("SQLite");
+        target.Open("Data Source=" + s.Target());
+        target.Execute("CREATE TABLE [NEWMAIN-SCAN] ([DWGNO] VARCHAR(50))");
+    }
+    EXPECT_EQ(s.Window().BuildDatabase(), CommandResult::Failed);
+    boxes = Only(s.NewBoxes(), "Build Database stopped: ");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("DBSOURCE"), std::string::npos) << boxes[0];
     EXPECT_FALSE(s.ui.IsBusy());
 }
 

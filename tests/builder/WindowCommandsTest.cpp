@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "builder/BuilderTestSupport.h"
 #include "builder/LoginScript.h"
 #include "platform/os/OsTestSupport.h"
+#include "support/CreatedFileModes.h"
 
 namespace cv::builder {
 namespace {
@@ -106,16 +108,23 @@ TEST(SettingsFile, KeepsSpacesAndWritesTheAnsiCodePage) {
     EXPECT_EQ(w.LoginScriptBox(), "  Provider=SQLite;Data Source=C:\\Daten\\Zürich.db ");
 }
 
-// A login script that carries a password is saved readable by its owner only (an old file that others
-// could read loses their permissions); one without keeps the file's mode.
-TEST(SettingsFile, ScriptWithAPasswordIsSavedForItsOwnerOnly) {
+// A login script that carries a password, a token or a secret is saved readable by its owner only (an
+// old file that others could read loses their permissions) and shown with the value masked; one
+// without keeps the file's mode.
+TEST(SettingsFile, ScriptWithASecretIsSavedForItsOwnerOnly) {
     const struct {
         const char* script;
         mode_t mode;
+        const char* shown;
     } cases[] = {
-        {"Provider=SQLOLEDB.1;Data Source=db;User ID=sa;Password=s3cret", 0600},
-        {"Provider=SQLOLEDB.1;PWD=\"s;3\";Data Source=db", 0600},
-        {"Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=db", 0644},
+        {"Provider=SQLOLEDB.1;Data Source=db;User ID=sa;Password=s3cret", 0600,
+         "Provider=SQLOLEDB.1;Data Source=db;User ID=sa;Password=****"},
+        {"Provider=SQLOLEDB.1;PWD=\"s;3\";Data Source=db", 0600, "Provider=SQLOLEDB.1;PWD=****;Data Source=db"},
+        {"Provider=MSOLEDBSQL;Data Source=db;AccessToken=eyJ0eXAi", 0600, "Provider=MSOLEDBSQL;Data Source=db;AccessToken=****"},
+        {"Provider=MSDASQL;Token=abc123;DSN=x", 0600, "Provider=MSDASQL;Token=****;DSN=x"},
+        {"Provider=MSDASQL;DSN=x;Secret=xyz;Client Secret=uvw", 0600, "Provider=MSDASQL;DSN=x;Secret=****;Client Secret=****"},
+        {"Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=db", 0644,
+         "Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=db"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -129,6 +138,41 @@ TEST(SettingsFile, ScriptWithAPasswordIsSavedForItsOwnerOnly) {
         ASSERT_EQ(::stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, c.mode);
         EXPECT_EQ(ReadBytes(file), std::string(c.script) + "\r\n");
+        EXPECT_EQ(MaskedLoginScript(c.script), c.shown);
+    }
+}
+
+// The secret never sits in a file others may read, not even in the temporary copy between its
+// creation and its rename over the settings file: every file the save creates is private from the
+// moment the system call that creates it returns, under the usual umask, whether the settings file
+// is new or an old one that others could read.
+TEST(SettingsFile, SecretIsNeverInAFileOthersMayReadWhileItIsWritten) {
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "old file readable by others" : "new file");
+        WindowFixture f;
+        const std::string file = f.HostPath("C:\\sqlset.ini");
+        if (existing) {
+            test::WriteBytes(file, "old\r\n");
+            ::chmod(file.c_str(), 0644);
+        }
+        f.window->SetLoginScriptBox("Provider=SQLOLEDB.1;Data Source=db;User ID=sa;Password=s3cret");
+        bool failed = false;
+        const auto created = testsupport::FilesAsCreated(
+            [&] {
+                if (f.window->SaveSettings() != CommandResult::Done) throw std::runtime_error("not saved");
+            },
+            022, failed);
+        ASSERT_FALSE(failed) << "the save could not be traced or failed";
+        size_t seen = 0;
+        for (const auto& c : created) {
+            if (c.path.find("sqlset.ini") == std::string::npos) continue;
+            ++seen;
+            EXPECT_EQ(c.mode & 077, 0u) << c.path << " was created with mode " << std::oct << c.mode;
+        }
+        EXPECT_EQ(seen, 1u) << "one temporary copy is created";
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
 }
 
@@ -174,6 +218,34 @@ TEST(SettingsFile, BlankEmptyOrMissingFileLeavesTheBoxUnchanged) {
             EXPECT_EQ(f.ui.Boxes()[0].title, "CV SQL Builder Error");
         }
     }
+}
+
+// A NUL is no part of a text file: a settings file holding one, on any line, is refused with a box
+// naming the line, and the login script box keeps its text; a login script holding one is not saved.
+TEST(SettingsFile, NulCharacterIsRefusedAndNothingChanges) {
+    for (const std::string& content : {std::string("Provider=SQLite;Data Source=a\0b.db\r\n", 36),
+                                       std::string("Provider=SQLite;Data Source=a.db\r\nx\0y\r\n", 39)}) {
+        WindowFixture f;
+        const size_t line = content.find('\0') < content.find('\n') ? 1 : 2;
+        SCOPED_TRACE(line);
+        test::WriteBytes(f.HostPath("C:\\sqlset.ini"), content);
+        f.window->SetLoginScriptBox("kept");
+        EXPECT_EQ(f.window->LoadSettings(), CommandResult::Failed);
+        EXPECT_EQ(f.window->LoginScriptBox(), "kept");
+        ASSERT_EQ(f.ui.Boxes().size(), 1u);
+        EXPECT_EQ(f.ui.Boxes()[0].text, "The settings were not loaded from C:\\sqlset.ini\r\nLine " +
+                                             std::to_string(line) +
+                                             " holds a NUL character: this is not a text file.");
+        EXPECT_EQ(f.ui.Boxes()[0].title, "CV SQL Builder Error");
+    }
+    WindowFixture f;
+    const std::string file = f.HostPath("C:\\sqlset.ini");
+    test::WriteBytes(file, "old\r\n");
+    f.window->SetLoginScriptBox(std::string("Data Source=a\0b", 16));
+    EXPECT_EQ(f.window->SaveSettings(), CommandResult::Failed);
+    EXPECT_EQ(ReadBytes(file), "old\r\n");
+    ASSERT_EQ(f.ui.Boxes().size(), 1u);
+    EXPECT_NE(f.ui.Boxes()[0].text.find("NUL"), std::string::npos);
 }
 
 TEST(SettingsFile, FileThatCannotBeWrittenIsReportedAndNothingChanges) {

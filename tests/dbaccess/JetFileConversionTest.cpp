@@ -2,15 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "dbaccess/ConversionTemporary.h"
 #include "dbaccess/JetFileConversion.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/AdoTestSupport.h"
@@ -19,6 +24,8 @@
 #include "platform/ado/mdb/RealMdb.h"
 #include "platform/ado/sqlite/SqliteFactory.h"
 #include "platform/os/DriveMap.h"
+#include "support/CliProcess.h"
+#include "support/CliRunner.h"
 
 namespace cv::ado::test {
 namespace {
@@ -308,6 +315,124 @@ TEST(JetFileConversion, CommandLinePrintsEachTableAndRefusesToOverwrite) {
     EXPECT_EQ(again, 1);
     EXPECT_NE(message.find("already exists"), std::string::npos) << message;
     EXPECT_EQ(run(arguments + " --overwrite").first, 0);
+}
+
+// A Jet-style source with one table of 2^doublings rows, so that a conversion of it takes a while.
+void MakeLargeJetStyleSource(const std::string& path, int doublings) {
+    sqlite::CreateJetStyleFile(path);
+    Connection connection;
+    OpenJet(connection, path);
+    connection.Execute("CREATE TABLE [Lines] ([K] LONG, [NAME] TEXT(50))");
+    connection.Execute("INSERT INTO [Lines] ([K], [NAME]) VALUES (0, 'line')");
+    for (int i = 0; i < doublings; ++i)
+        connection.Execute("INSERT INTO [Lines] ([K], [NAME]) SELECT [K] + " + std::to_string(1 << i) +
+                           ", [NAME] FROM [Lines]");
+}
+
+// The unfinished copies beside a destination in folder.
+std::vector<std::string> Unfinished(const TempFolder& folder) {
+    std::vector<std::string> names = FilesIn(folder);
+    std::erase_if(names, [](const std::string& name) { return name.find(".converting-") == std::string::npos; });
+    return names;
+}
+
+// Waits until a conversion has made an unfinished copy other than those in before; empty when none
+// comes within a minute (or the process ends first).
+std::string AwaitUnfinishedCopy(const TempFolder& folder, testsupport::CliProcess& process,
+                                const std::vector<std::string>& before = {}) {
+    for (int i = 0; i < 12000 && process.Running(); ++i) {
+        for (const std::string& name : Unfinished(folder))
+            if (std::find(before.begin(), before.end(), name) == before.end() && name.find("-journal") == std::string::npos)
+                return name;
+        ::usleep(5000);
+    }
+    return {};
+}
+
+// A conversion stopped by SIGINT, SIGTERM or SIGHUP removes its unfinished copy, writes no
+// destination and exits 128 + the signal's number.
+TEST(JetFileConversion, SignalledConversionLeavesNothingBehind) {
+    TempFolder folder, logs;
+    const std::string source = folder.File("SOURCE.MDB");
+    MakeLargeJetStyleSource(source, 20);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        testsupport::CliProcess conversion({"convert-mdb", source, folder.File("COPY.MDB")}, logs.File("out"));
+        ASSERT_FALSE(AwaitUnfinishedCopy(folder, conversion).empty()) << logs.Read("out");
+        conversion.Signal(signal);
+        EXPECT_EQ(conversion.Wait(), 128 + signal) << logs.Read("out");
+        EXPECT_NE(logs.Read("out").find("stopped on request"), std::string::npos) << logs.Read("out");
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"SOURCE.MDB"});
+    }
+}
+
+// A killed conversion cannot tidy up; the next conversion into the same file removes what it left,
+// and says so. A copy that a running conversion is writing is never taken for a leftover.
+TEST(JetFileConversion, NextConversionRemovesAKilledOnesCopyButNotARunningOnes) {
+    TempFolder folder, logs;
+    const std::string large = folder.File("LARGE.MDB");
+    const std::string small = folder.File("SMALL.MDB");
+    const std::string copy = folder.File("COPY.MDB");
+    MakeLargeJetStyleSource(large, 20);
+    MakeJetStyleSource(small);
+
+    {
+        testsupport::CliProcess killed({"convert-mdb", large, copy}, logs.File("killed"));
+        ASSERT_FALSE(AwaitUnfinishedCopy(folder, killed).empty()) << logs.Read("killed");
+        killed.Signal(SIGKILL);
+        EXPECT_EQ(killed.Wait(), -SIGKILL);
+    }
+    const std::vector<std::string> left = Unfinished(folder);
+    ASSERT_FALSE(left.empty());
+    const auto next = testsupport::RunCli({"convert-mdb", small, copy});
+    EXPECT_EQ(next.status, 0) << next.out;
+    EXPECT_NE(next.out.find("removed '" + folder.File(left[0]) + "', left by an interrupted conversion"),
+              std::string::npos)
+        << next.out;
+    EXPECT_TRUE(Unfinished(folder).empty());
+
+    testsupport::CliProcess running({"convert-mdb", large, copy, "--overwrite"}, logs.File("running"));
+    const std::string writing = AwaitUnfinishedCopy(folder, running);
+    ASSERT_FALSE(writing.empty()) << logs.Read("running");
+    const auto meanwhile = testsupport::RunCli({"convert-mdb", small, copy, "--overwrite"});
+    EXPECT_EQ(meanwhile.status, 0) << meanwhile.out;
+    EXPECT_TRUE(fs::exists(folder.File(writing))) << "the copy a running conversion writes was removed";
+    ASSERT_TRUE(running.Running()) << "the large conversion has ended:\n" << logs.Read("running");
+    running.Signal(SIGTERM);
+    EXPECT_EQ(running.Wait(), 128 + SIGTERM) << logs.Read("running");
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"COPY.MDB", "LARGE.MDB", "SMALL.MDB"}));
+}
+
+// Copies no process holds: one whose writer is gone goes at once, with its journal; one that may
+// still be in the making (young, and its writer runs or is not named) stays; an old one goes
+// whoever has its writer's id now. Other names beside the destination are never touched.
+TEST(JetFileConversion, UnheldCopiesAreRemovedUnlessTheyMayStillBeInTheMaking) {
+    TempFolder folder;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string running = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"COPY.MDB.converting-" + std::to_string(gone) + "-0123abcd", false, true},
+        {"COPY.MDB.converting-" + std::to_string(gone) + "-0123abcd-journal", false, true},
+        {"COPY.MDB.converting-" + running + "-4567cdef", false, false},
+        {"COPY.MDB.converting-" + running + "-89abcdef", true, true},
+        {"COPY.MDB.converting-0badf00d", false, false},
+        {"COPY.MDB.converting-deadbeef", true, true},
+        {"COPY.MDB.converting-notes.txt", true, false},
+        {"OTHER.MDB.converting-" + std::to_string(gone) + "-0123abcd", true, false},
+    };
+    for (const auto& c : cases) {
+        folder.Write(c.name, "x");
+        if (c.old) fs::last_write_time(folder.File(c.name), fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
+    const std::vector<std::string> removed = RemoveAbandonedConversions(folder.File("COPY.MDB"));
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(folder.File(c.name)), !c.removed) << c.name;
+    EXPECT_EQ(removed.size(), 3u);
 }
 
 }  // namespace

@@ -79,6 +79,19 @@ TEST(UserSettings, MalformedLinesWarnWithoutShowingTheirText) {
     }
 }
 
+// A password with a NUL in it would be cut short on its way to the connection: the line is ignored
+// with a warning naming it by number, and the value of an earlier line stays.
+TEST(UserSettings, LineWithANulIsIgnoredWithAWarning) {
+    testing::TempFolder folder;
+    const auto path = PrivateFile(folder, std::string("DataSetPassword=kept\nDataSetPassword=cut\0short\n", 47));
+    std::vector<std::string> warnings;
+    const auto settings = LoadUserSettings(path, Env({}), warnings);
+    EXPECT_EQ(settings.DataSetPassword.Reveal(), "kept");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("line 2 holds a NUL"), std::string::npos) << warnings[0];
+    EXPECT_EQ(warnings[0].find("cut"), std::string::npos);
+}
+
 TEST(UserSettings, PathFollowsEnvironment) {
     EXPECT_EQ(UserSettingsPath(Env({{"CV_SETTINGS_FILE", "/x/s.ini"}, {"HOME", "/h"}})), "/x/s.ini");
     EXPECT_EQ(UserSettingsPath(Env({{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/h"}})), "/cfg/cvsqlbuilder/settings.ini");

@@ -129,7 +129,10 @@ void ConnectionString::MergeDefaults(const ConnectionString& defaults) {
 bool IsSecretKey(std::string_view key) {
     std::string lower;
     for (char c : key) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("password") != std::string::npos || lower == "pwd";
+    // Access tokens and client secrets open a connection as a password does ("AccessToken",
+    // "Client Secret", ...).
+    return lower.find("password") != std::string::npos || lower == "pwd" || lower.find("token") != std::string::npos ||
+           lower.find("secret") != std::string::npos;
 }
 
 std::string ConnectionString::ToSafeText() const {

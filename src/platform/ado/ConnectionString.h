@@ -54,7 +54,8 @@ std::string DataSourceConnection(std::string_view path);
 // was written. A value whose quote is never closed is masked to the end of the text.
 std::string MaskConnectionSecrets(std::string_view text);
 
-// True for keys whose value is a secret ("Password", "Pwd", "Jet OLEDB:Database Password", ...).
+// True for keys whose value is a secret ("Password", "Pwd", "Jet OLEDB:Database Password", "Token",
+// "AccessToken", "Secret", "Client Secret", ...).
 bool IsSecretKey(std::string_view key);
 
 }  // namespace cv::ado

@@ -63,28 +63,33 @@ std::string LinkTarget(const std::string& hostPath) {
 }
 
 // Writes bytes into the file itself: used only where a replacement could not keep the file's owner.
-void RewriteInPlace(const std::string& hostPath, std::string_view bytes, mode_t mode) {
+// The mode is set before the bytes go in; a secret is not written into a file whose mode still lets
+// others read it.
+void RewriteInPlace(const std::string& hostPath, std::string_view bytes, mode_t mode, FileAccess access) {
     UniqueFd fd(::open(hostPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!fd) throw OsError(errno, hostPath);
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) throw OsError(errno, hostPath);
     if (!S_ISREG(st.st_mode)) throw ComError(err::kPathFileAccess, "Path/File access error: " + hostPath);
+    if (::fchmod(fd.Get(), mode) != 0 && access == FileAccess::OwnerOnly && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw ComError(err::kPermissionDenied, "Permission denied: " + hostPath + " may be read by other users");
     WriteAll(fd.Get(), bytes, hostPath);
     if (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.Get()) != 0)
         throw OsError(errno, hostPath);
-    ::fchmod(fd.Get(), mode);
     if (!fd.Close()) throw OsError(errno, hostPath);
 }
 
-// A temporary file beside the destination, removed again unless Commit renamed it into place.
+// A temporary file beside the destination, removed again unless Commit renamed it into place. It is
+// created with the given mode (less the umask), so bytes meant for its owner alone are never readable
+// by others, not even between its creation and a later change of mode.
 class TemporarySibling {
 public:
-    explicit TemporarySibling(const std::string& destination) : destination_(destination) {
+    TemporarySibling(const std::string& destination, mode_t createMode) : destination_(destination) {
         const std::string stem = FolderOf(destination) + "/." + BaseName(destination) + ".cvtmp" +
                                  std::to_string(::getpid()) + "-";
         for (int attempt = 0; attempt < 100; ++attempt) {
             path_ = stem + std::to_string(attempt);
-            fd_ = UniqueFd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            fd_ = UniqueFd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode));
             if (fd_) return;
             if (errno != EEXIST) break;
         }
@@ -124,20 +129,23 @@ void ReplaceFileContents(const std::string& hostPath, std::string_view bytes, Fi
     const auto modeFor = [access](mode_t mode) {
         return access == FileAccess::OwnerOnly ? mode & ~mode_t{S_IRWXG | S_IRWXO} : mode;
     };
+    // The temporary copy starts readable by its owner only whenever its final mode is set
+    // afterwards; only a new file of the usual mode is created with it straight away.
+    const mode_t createMode = existing || access == FileAccess::OwnerOnly ? 0600 : 0666;
     if (existing && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
         // The new file would belong to us; keep the existing owner by giving it to the copy, or,
         // where that is not allowed, by writing into the file itself.
-        TemporarySibling temp(target);
+        TemporarySibling temp(target, createMode);
         if (::fchown(temp.Fd(), st.st_uid, st.st_gid) == 0) {
             WriteAll(temp.Fd(), bytes, target);
             ::fchmod(temp.Fd(), modeFor(st.st_mode & 07777));
             temp.Commit();
             return;
         }
-        RewriteInPlace(target, bytes, modeFor(st.st_mode & 07777));
+        RewriteInPlace(target, bytes, modeFor(st.st_mode & 07777), access);
         return;
     }
-    TemporarySibling temp(target);
+    TemporarySibling temp(target, createMode);
     WriteAll(temp.Fd(), bytes, target);
     if (existing)
         ::fchmod(temp.Fd(), modeFor(st.st_mode & 07777));
@@ -171,7 +179,7 @@ void SafeFileCopy(const std::string& hostSource, const std::string& hostDestinat
     }
     CheckReplaceable(hostDestination);
 
-    TemporarySibling temp(hostDestination);
+    TemporarySibling temp(hostDestination, 0600);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(source.Get(), buffer, sizeof buffer);

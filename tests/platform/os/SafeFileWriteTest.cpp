@@ -3,14 +3,17 @@
 #include "platform/os/FileSystem.h"
 #include "platform/os/OsTestSupport.h"
 #include "platform/os/SafeFileWrite.h"
+#include "support/CreatedFileModes.h"
 #include "support/ErrorNumberOf.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace cv {
 
@@ -95,6 +98,55 @@ TEST(ReplaceFileContents, KeepsTheOwnerAndNarrowsTheModeForSecrets) {
     ASSERT_EQ(::stat((temp / "new.cfg").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(test::CountLeftovers(temp.Path()), 0);
+}
+
+// Bytes meant for the owner alone are never in a file others may read, not even in the temporary
+// copy before it is renamed into place: each file a write creates is private from the moment the
+// system call creating it returns, under the usual umask.
+TEST(ReplaceFileContents, PrivateBytesAreNeverReadableByOthersWhileWritten) {
+    test::TempFolder temp;
+    test::WriteBytes(temp / "old.cfg", "old");
+    ::chmod((temp / "old.cfg").c_str(), 0644);
+    test::WriteBytes(temp / "private.key", "secret");
+    ::chmod((temp / "private.key").c_str(), 0600);
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } cases[] = {
+        {"new file", [&] { ReplaceFileContents(temp / "new.cfg", "secret", FileAccess::OwnerOnly); }},
+        {"file others could read", [&] { ReplaceFileContents(temp / "old.cfg", "secret", FileAccess::OwnerOnly); }},
+        {"copy of a private file", [&] { SafeFileCopy(temp / "private.key", temp / "copy.key", false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool failed = false;
+        const auto created = testsupport::FilesAsCreated(c.write, 022, failed);
+        ASSERT_FALSE(failed);
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0].mode & 077, 0u) << created[0].path << " was created with mode " << std::oct << created[0].mode;
+    }
+    EXPECT_EQ(test::CountLeftovers(temp.Path()), 0);
+}
+
+// Another user's file that this user can write but not make private (the write goes into the file
+// itself) is not given a secret while others may read it.
+TEST(ReplaceFileContents, SecretIsNotWrittenIntoAnotherUsersFileOthersMayRead) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    test::TempFolder temp;
+    ::chmod(temp.Path().c_str(), 0777);
+    const std::string file = temp / "shared.cfg";
+    test::WriteBytes(file, "old");
+    ::chmod(file.c_str(), 0666);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const int number = ErrorNumberOf([&] { ReplaceFileContents(file, "secret", FileAccess::OwnerOnly); });
+        ::_exit(number == err::kPermissionDenied ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(test::ReadBytes(file), "old");
 }
 
 }  // namespace
