@@ -1,9 +1,17 @@
 #include "platform/ado/sqlite/SqliteCall.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/sqlite/SqliteErrors.h"
 
 namespace cv::ado::sqlite {
+
+void RefuseUnknownNames(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
 
 StatementHandle Prepare(sqlite3* db, std::string_view sql, Dialect dialect) {
     sqlite3_stmt* raw = nullptr;

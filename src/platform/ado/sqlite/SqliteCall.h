@@ -10,6 +10,15 @@
 
 namespace cv::ado::sqlite {
 
+// How long a connection waits for a lock another connection holds before the statement fails
+// with the lock message (see SqliteErrors.h).
+inline constexpr int kBusyTimeoutMs = 5000;
+
+// Makes a name in double quotes that is no column an error, as it is on every database the
+// dialects stand in for. Left on, SQLite reads such a name as a text, so a misspelt column in a
+// WHERE clause compares with its own name and an UPDATE or DELETE reaches every row.
+void RefuseUnknownNames(sqlite3* db);
+
 // The one path for SQLite calls that can fail: each raises the mapped ProviderFailure.
 StatementHandle Prepare(sqlite3* db, std::string_view sql, Dialect dialect);
 // Steps a statement: true when a row is ready, false when done.

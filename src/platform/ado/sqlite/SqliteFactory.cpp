@@ -53,7 +53,7 @@ bool RecoveredBySqlite(const std::string& hostPath, bool writable) {
     const int rc = sqlite3_open_v2(hostPath.c_str(), &raw, flags, nullptr);
     DatabaseHandle db(raw);
     if (rc != SQLITE_OK) return false;
-    sqlite3_busy_timeout(db.get(), 5000);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     sqlite3_stmt* rawStmt = nullptr;
     if (sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &rawStmt, nullptr) != SQLITE_OK) return false;
     StatementHandle stmt(rawStmt);
@@ -88,7 +88,8 @@ DatabaseHandle OpenHandle(const std::string& hostPath, const std::string& shown,
         FileError("The database engine cannot open the file '" + shown +
                   "'. It is already opened exclusively by another user, or you need permission to view its data.");
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), 5000);
+    RefuseUnknownNames(db.get());
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     for (const char* name : {"NOW", "GETDATE"})
         sqlite3_create_function_v2(db.get(), name, 0, SQLITE_UTF8, nullptr, NowFunction, nullptr, nullptr, nullptr);
     // Reading the schema is where SQLite finds out that a file is not a database after all.
@@ -158,6 +159,7 @@ void CreateJetStyleFile(const std::string& hostPath) {
     int rc = sqlite3_open_v2(hostPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     DatabaseHandle db(raw);
     if (rc != SQLITE_OK) throw ProviderFailure(err::kFail, "The database '" + hostPath + "' could not be created.");
+    RefuseUnknownNames(db.get());
     meta::EnsureTables(db.get(), Dialect::Jet);
     meta::WriteSetting(db.get(), "format", std::string("jet-style 1"), Dialect::Jet);
 }

@@ -55,9 +55,16 @@ SqliteSession::SqliteSession(DatabaseHandle db, Dialect dialect)
 
 std::string SqliteSession::QuoteIdentifier(std::string_view name) const {
     // SQLite reads [..] up to the first "]" and has no way to escape one inside brackets, so a name
-    // holding "]" is written in double quotes, where a doubled '"' stands for itself.
+    // holding "]" is written in double quotes (T-SQL) or backquotes (Jet SQL, where double quotes
+    // hold a text), inside which the doubled quote character stands for itself.
     if (name.find(']') == std::string_view::npos) return "[" + std::string(name) + "]";
-    return QuoteName(name);
+    if (dialect_ == Dialect::Target) return QuoteName(name);
+    std::string out = "`";
+    for (char c : name) {
+        if (c == '`') out += '`';
+        out += c;
+    }
+    return out + "`";
 }
 
 std::optional<std::string> SqliteSession::TranslateOrRunDdl(const std::string& sql) {
