@@ -35,6 +35,20 @@ bool Step(sqlite3* db, sqlite3_stmt* stmt, Dialect dialect) {
     ThrowSqliteError(db, rc, dialect);
 }
 
+bool StepWaitingForLock(sqlite3* db, sqlite3_stmt* stmt, Dialect dialect) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        sqlite3_reset(stmt);
+        // The connection gives extended codes: SQLITE_BUSY_SNAPSHOT is not SQLITE_BUSY.
+        if (rc != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+            ThrowSqliteError(db, rc, dialect);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 void Run(sqlite3* db, const std::string& sql, Dialect dialect) {
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) ThrowSqliteError(db, rc, dialect);

@@ -23,6 +23,11 @@ void RefuseUnknownNames(sqlite3* db);
 StatementHandle Prepare(sqlite3* db, std::string_view sql, Dialect dialect);
 // Steps a statement: true when a row is ready, false when done.
 bool Step(sqlite3* db, sqlite3_stmt* stmt, Dialect dialect);
+// Step for a statement that takes the write lock while the connection may already be reading (a
+// record set still open on it): SQLite then refuses at once instead of calling its busy handler,
+// so the lock is asked for again until kBusyTimeoutMs have passed. A snapshot that another writer
+// has moved past cannot be brought up to date by waiting, and fails at once.
+bool StepWaitingForLock(sqlite3* db, sqlite3_stmt* stmt, Dialect dialect);
 // Runs SQL text that returns nothing (our own statements, never caller values).
 void Run(sqlite3* db, const std::string& sql, Dialect dialect);
 void BindText(sqlite3_stmt* stmt, int index, std::string_view text);

@@ -277,10 +277,11 @@ std::unique_ptr<engine::RowInserter> SqliteSession::PrepareInsert(const std::str
 }
 
 // A copy interrupted by refusals may commit every few rows; its BEGIN and COMMIT are parsed once.
-void SqliteSession::RunCached(StatementHandle& stmt, const char* sql) {
+void SqliteSession::RunCached(StatementHandle& stmt, const char* sql, bool waitForLock) {
     if (!stmt) stmt = Prepare(db_.get(), sql, dialect_);
     sqlite3_reset(stmt.get());
-    Step(db_.get(), stmt.get(), dialect_);
+    if (waitForLock) StepWaitingForLock(db_.get(), stmt.get(), dialect_);
+    else Step(db_.get(), stmt.get(), dialect_);
     sqlite3_reset(stmt.get());
 }
 
@@ -298,7 +299,10 @@ bool SqliteSession::BeginTransaction() {
         checkpointer_ = SqliteCheckpointer::Start(db_.get());
     }
     ++mark_;
-    RunCached(begin_, "BEGIN");
+    // The write lock is taken here, where a writer of another process is waited for. Taken later,
+    // by the first write after the transaction has read (an identity counter, say), SQLite would
+    // refuse at once rather than wait, since waiting while holding a read could deadlock.
+    RunCached(begin_, IsReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE", true);
     return true;
 }
 

@@ -99,7 +99,7 @@ private:
 
     // Before a statement that may read or move counters, or needs the triggers.
     void BeforeOtherWork();
-    void RunCached(StatementHandle& stmt, const char* sql);
+    void RunCached(StatementHandle& stmt, const char* sql, bool waitForLock = false);
 
     std::unique_ptr<SqliteTargetLock> targetLock_;
     std::map<std::string, IdentityCounter> counters_;  // by lower-case table and column; never erased
