@@ -112,6 +112,21 @@ void UpgradeRulesIfWritable(sqlite3* db, Dialect dialect) {
     }
 }
 
+// ADO's Mode=Read (alone or with share flags: "Read|Share Deny None") opens the file for reading only.
+bool ReadOnlyMode(const ConnectionString& properties) {
+    const std::string mode = properties.GetOr("Mode", "");
+    bool read = false;
+    for (std::size_t start = 0; start <= mode.size();) {
+        std::size_t end = mode.find('|', start);
+        if (end == std::string::npos) end = mode.size();
+        const std::string_view flag = TrimSpaces(std::string_view(mode).substr(start, end - start));
+        if (EqualsNoCase(flag, "Read")) read = true;
+        if (EqualsNoCase(flag, "Write") || EqualsNoCase(flag, "ReadWrite")) return false;
+        start = end + 1;
+    }
+    return read;
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& request, Dialect dialect) {
@@ -122,16 +137,23 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
     const bool exists = ::stat(path.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) FileError("'" + shown + "' is a folder, not a database file.");
     if (exists && !S_ISREG(info.st_mode)) FileError("'" + shown + "' is not a database file (a pipe or a device).");
+    const bool readRequested = ReadOnlyMode(request.properties);
     if (dialect == Dialect::Jet) {
         if (!exists) FileError("Could not find file '" + shown + "'.");
-        // ADO's Mode=Read opens the file for reading only, as does a file the user cannot write.
-        const bool readRequested = EqualsNoCase(TrimSpaces(request.properties.GetOr("Mode", "")), "Read");
+        // A file the user cannot write is opened for reading only too.
         const bool writable = !readRequested && ::access(path.c_str(), W_OK) == 0;
         CheckWholeFile(path, shown, writable);
         DatabaseHandle db = OpenHandle(path, shown, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, dialect);
         CheckPassword(db.get(), request.properties.GetOr("Jet OLEDB:Database Password", ""));
         UpgradeRulesIfWritable(db.get(), dialect);
         return std::make_shared<SqliteSession>(std::move(db), dialect);
+    }
+    if (readRequested) {
+        // Only reads: a missing target is not made, and a file found is neither switched to the
+        // write-ahead log nor brought up to date.
+        if (!exists) FileError("Could not find file '" + shown + "'.");
+        CheckWholeFile(path, shown, false);
+        return std::make_shared<SqliteSession>(OpenHandle(path, shown, SQLITE_OPEN_READONLY, dialect), dialect);
     }
     const bool fresh = !exists || info.st_size == 0;
     if (!fresh) CheckWholeFile(path, shown, true);
