@@ -112,6 +112,9 @@ void UpgradeRulesIfWritable(sqlite3* db, Dialect dialect) {
     }
 }
 
+// The length the target's write-ahead log is cut back to once its pages have reached the file.
+constexpr long long kLogBytesKept = 32LL * 1024 * 1024;
+
 // ADO's Mode=Read (alone or with share flags: "Read|Share Deny None") opens the file for reading only.
 bool ReadOnlyMode(const ConnectionString& properties) {
     const std::string mode = properties.GetOr("Mode", "");
@@ -164,6 +167,13 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
     sqlite3_exec(db.get(), fresh ? "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"
                                  : "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL",
                  nullptr, nullptr, nullptr);
+    // One statement that changes a whole table (a build's DBSOURCE stamp) holds every page it
+    // changes in the log until it commits; SQLite then reuses the log's file from its start but
+    // never makes it shorter. With a limit, the first commit that starts the log again cuts the
+    // file back to it. The limit is above what a copy's batches leave (docs/sqlite-target.md), so
+    // the copy keeps overwriting the file rather than growing it anew.
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kLogBytesKept);
+    sqlite3_exec(db.get(), limit.c_str(), nullptr, nullptr, nullptr);
     // A fresh file has no rules to bring up to date.
     if (!fresh) UpgradeRulesIfWritable(db.get(), dialect);
     return std::make_shared<SqliteSession>(std::move(db), dialect);
