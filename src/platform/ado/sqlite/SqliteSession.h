@@ -47,7 +47,8 @@ public:
     engine::SchemaCatalog& Catalog() override { return catalog_; }
     bool IsReadOnly() const override;
 
-    // Batched writes: a plain BEGIN ... COMMIT. A failed insert inside it undoes only itself.
+    // Batched writes: BEGIN IMMEDIATE (BEGIN on a read-only file) ... COMMIT. A failed insert inside
+    // it undoes only itself.
     bool BeginTransaction() override;
     void CommitTransaction() override;
     void RollbackTransaction() override;

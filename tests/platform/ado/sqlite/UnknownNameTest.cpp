@@ -3,6 +3,8 @@
 // WHERE clause compared with its own name and an UPDATE or DELETE reached every row.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "../AdoTestSupport.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/AdoErrors.h"
@@ -19,6 +21,8 @@ struct DialectCase {
     int32_t number;
     const char* description;  // for the misspelt column [ShipCountrry]
 };
+
+void PrintTo(const DialectCase& dialect, std::ostream* out) { *out << dialect.provider; }
 
 const DialectCase kDialects[] = {
     {"Microsoft.Jet.OLEDB.4.0", "CREATE TABLE [Orders] ([ShipCity] TEXT(20), [ShipCountry] TEXT(20))",

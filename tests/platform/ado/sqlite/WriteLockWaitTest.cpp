@@ -3,15 +3,15 @@
 // locked"; a lock held longer ends the wait with the lock message, as a fault of the target.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <stdexcept>
-#include <thread>
+#include <memory>
 
 #include "../AdoTestSupport.h"
+#include "support/HoldingChild.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/ProviderError.h"
@@ -24,71 +24,25 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A writer in another program: opens the file with SQLite's own API, takes the write lock and
-// writes a row into a table of its own, then commits after holdMs, or when the parent closes the
-// pipe (holdMs < 0).
-class LockHolder {
-public:
-    LockHolder(const std::string& path, int holdMs) {
-        int ready[2], release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            sqlite3* db = nullptr;
-            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-            sqlite3_busy_timeout(db, 10000);
-            const bool locked =
-                sqlite3_exec(db, "BEGIN IMMEDIATE; CREATE TABLE \"Other\" (\"N\"); INSERT INTO \"Other\" VALUES (1)", nullptr,
-                             nullptr, nullptr) == SQLITE_OK;
-            (void)!::write(ready[1], locked ? "1" : "0", 1);
-            if (holdMs >= 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-            } else {
-                char ignored;
-                (void)!::read(release[0], &ignored, 1);
-            }
-            const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            ::_exit(rc == SQLITE_OK ? 0 : 1);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        release_ = release[1];
-        char verdict = '0';
-        locked_ = ::read(ready[0], &verdict, 1) == 1 && verdict == '1';
-        ::close(ready[0]);
-    }
-    ~LockHolder() {
-        Release();
-        Wait();
-    }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-    bool Locked() const { return locked_; }
-    void Release() {
-        if (release_ >= 0) ::close(release_);
-        release_ = -1;
-    }
-    // True when the holder committed.
-    bool Wait() {
-        int status = 0;
-        if (pid_ > 0) ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool locked_ = false;
-};
+// writes a row into a table of its own, then commits after holdMs, or once released (holdMs < 0).
+cv::testsupport::HoldingChild LockHolder(const std::string& path, int holdMs) {
+    auto db = std::make_shared<sqlite3*>(nullptr);
+    return cv::testsupport::HoldingChild(
+        [path, db] {
+            sqlite3_open_v2(path.c_str(), db.get(), SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_busy_timeout(*db, 10000);
+            return sqlite3_exec(*db, "BEGIN IMMEDIATE; CREATE TABLE \"Other\" (\"N\"); INSERT INTO \"Other\" VALUES (1)",
+                                nullptr, nullptr, nullptr) == SQLITE_OK;
+        },
+        [db] { return sqlite3_exec(*db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK; }, holdMs);
+}
 
 struct Dialect {
     const char* provider;
     const char* createTable;  // the copy's destination, numbered by the engine
 };
+
+void PrintTo(const Dialect& dialect, std::ostream* out) { *out << dialect.provider; }
 
 const Dialect kDialects[] = {
     {"Microsoft.Jet.OLEDB.4.0", "CREATE TABLE [T] ([ID] COUNTER, [A] TEXT(10))"},
@@ -128,12 +82,12 @@ protected:
 };
 
 TEST_P(WriteLockWait, ACopyWaitsForAShortLockOfAnotherProcess) {
-    LockHolder holder(path, 1000);
-    ASSERT_TRUE(holder.Locked());
+    auto holder = LockHolder(path, 1000);
+    ASSERT_TRUE(holder.Took());
     const auto start = Clock::now();
     ASSERT_NO_THROW(CopyRows(3));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(800)) << "it waited for the holder";
-    EXPECT_TRUE(holder.Wait()) << "the holder committed";
+    EXPECT_TRUE(holder.Finished()) << "the holder committed";
     EXPECT_EQ(Count("T"), 3);
     EXPECT_EQ(Count("Other"), 1);
 }
@@ -147,8 +101,8 @@ TEST(WriteLockWaitTarget, ALockHeldLongerEndsTheWaitWithTheLockMessage) {
     Connection connection;
     connection.Open("Provider=SQLite;Data Source=" + path);
     connection.Execute("CREATE TABLE [T] ([A] VARCHAR(10) NULL)");
-    LockHolder holder(path, -1);
-    ASSERT_TRUE(holder.Locked());
+    auto holder = LockHolder(path, -1);
+    ASSERT_TRUE(holder.Took());
     const auto start = Clock::now();
     try {
         connection.Session()->BeginTransaction();
@@ -162,7 +116,7 @@ TEST(WriteLockWaitTarget, ALockHeldLongerEndsTheWaitWithTheLockMessage) {
     EXPECT_GE(waited, std::chrono::milliseconds(4500)) << "it waited the busy time-out";
     EXPECT_LT(waited, std::chrono::seconds(10));
     holder.Release();
-    EXPECT_TRUE(holder.Wait());
+    EXPECT_TRUE(holder.Finished());
 }
 
 }  // namespace
