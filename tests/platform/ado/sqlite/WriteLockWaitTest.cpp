@@ -3,12 +3,11 @@
 // locked"; a lock held longer ends the wait with the lock message, as a fault of the target.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <sqlite3.h>
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 
 #include "../AdoTestSupport.h"
 #include "support/HoldingChild.h"
