@@ -49,10 +49,8 @@ void Connection::Open(std::string_view connectionString, std::string_view user, 
 
         engine::OpenRequest request;
         request.provider = providerName;
-        // A connection string that is just a path names the database file.
-        request.dataSource = properties.GetOr("Data Source", "");
-        if (request.dataSource.empty() && !ado::ConnectionString::Parse(connectionString_).BareParts().empty())
-            request.dataSource = ado::ConnectionString::Parse(connectionString_).BareParts().front();
+        request.dataSource = ado::DataSourceOf(connectionString_);
+        if (request.dataSource.empty()) request.dataSource = properties.GetOr("Data Source", "");
         request.hostPath = drives_ ? drives_->ToHost(request.dataSource) : request.dataSource;
         request.user = user.empty() ? properties.GetOr("User ID", "") : std::string(user);
         request.password = password.empty() ? properties.GetOr("Password", "") : std::string(password);

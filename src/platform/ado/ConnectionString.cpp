@@ -155,6 +155,30 @@ std::string QuoteConnectionValue(std::string_view value) {
     return quoted + '"';
 }
 
+std::string DataSourceOf(std::string_view connectionText) {
+    const ConnectionString parsed = ConnectionString::Parse(connectionText);  // an open quote raises first
+    std::size_t keyed = 0;
+    std::vector<std::size_t> bare;  // places (from 1) of the parts without '='
+    std::string path;
+    std::size_t place = 0;
+    for (size_t i = 0; i < connectionText.size();) {
+        const PartSpan part = ScanPart(connectionText, i);
+        i = part.end + 1;
+        if (part.key.empty() && !part.hasValue) continue;  // ";;" or a trailing ';'
+        ++place;
+        if (part.hasValue) ++keyed;
+        else {
+            bare.push_back(place);
+            path = part.key;
+        }
+    }
+    if (!bare.empty() && (keyed > 0 || bare.size() > 1))
+        throw ComError(err::kInvalidArg, "Syntax error in the connection string: part " + std::to_string(bare.front()) +
+                                             " is not of the form Key=Value.");
+    if (!bare.empty()) return path;
+    return parsed.GetOr("Data Source", "");
+}
+
 std::string DataSourceConnection(std::string_view path) { return "Data Source=" + QuoteConnectionValue(path); }
 
 std::string MaskConnectionSecrets(std::string_view text) {

@@ -41,6 +41,13 @@ private:
     std::vector<std::string> bare_;
 };
 
+// The database a connection string names: its "Data Source", or the text itself when it is nothing
+// but a path (one part without '=', which ADO takes as the data source). A part without '=' beside
+// Key=Value parts names nothing and raises E_INVALIDARG: taken for a file, a slip such as
+// "Provider=SQLite;Data Sourcex.db" would open, or create, a file of that name in the current folder.
+// The error gives the part's place, never its text, which may be a password typed without its key.
+std::string DataSourceOf(std::string_view connectionText);
+
 // The value as it must be written after "Key=" so that Parse reads back exactly this text as one
 // value, whatever it holds (';', either quote, blanks at its ends): plain when it needs nothing,
 // else in double quotes with any double quote doubled. Every connection string built from a value

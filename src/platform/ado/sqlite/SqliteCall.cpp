@@ -1,9 +1,17 @@
 #include "platform/ado/sqlite/SqliteCall.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/sqlite/SqliteErrors.h"
 
 namespace cv::ado::sqlite {
+
+void RefuseUnknownNames(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
 
 StatementHandle Prepare(sqlite3* db, std::string_view sql, Dialect dialect) {
     sqlite3_stmt* raw = nullptr;
@@ -25,6 +33,20 @@ bool Step(sqlite3* db, sqlite3_stmt* stmt, Dialect dialect) {
     if (rc == SQLITE_DONE) return false;
     sqlite3_reset(stmt);
     ThrowSqliteError(db, rc, dialect);
+}
+
+bool StepWaitingForLock(sqlite3* db, sqlite3_stmt* stmt, Dialect dialect) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        sqlite3_reset(stmt);
+        // The connection gives extended codes: SQLITE_BUSY_SNAPSHOT is not SQLITE_BUSY.
+        if (rc != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+            ThrowSqliteError(db, rc, dialect);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void Run(sqlite3* db, const std::string& sql, Dialect dialect) {

@@ -10,10 +10,24 @@
 
 namespace cv::ado::sqlite {
 
+// How long a connection waits for a lock another connection holds before the statement fails
+// with the lock message (see SqliteErrors.h).
+inline constexpr int kBusyTimeoutMs = 5000;
+
+// Makes a name in double quotes that is no column an error, as it is on every database the
+// dialects stand in for. Left on, SQLite reads such a name as a text, so a misspelt column in a
+// WHERE clause compares with its own name and an UPDATE or DELETE reaches every row.
+void RefuseUnknownNames(sqlite3* db);
+
 // The one path for SQLite calls that can fail: each raises the mapped ProviderFailure.
 StatementHandle Prepare(sqlite3* db, std::string_view sql, Dialect dialect);
 // Steps a statement: true when a row is ready, false when done.
 bool Step(sqlite3* db, sqlite3_stmt* stmt, Dialect dialect);
+// Step for a statement that takes the write lock while the connection may already be reading (a
+// record set still open on it): SQLite then refuses at once instead of calling its busy handler,
+// so the lock is asked for again until kBusyTimeoutMs have passed. A snapshot that another writer
+// has moved past cannot be brought up to date by waiting, and fails at once.
+bool StepWaitingForLock(sqlite3* db, sqlite3_stmt* stmt, Dialect dialect);
 // Runs SQL text that returns nothing (our own statements, never caller values).
 void Run(sqlite3* db, const std::string& sql, Dialect dialect);
 void BindText(sqlite3_stmt* stmt, int index, std::string_view text);

@@ -38,14 +38,14 @@ constexpr std::array kCodeRules{
     CodeRule{SQLITE_CORRUPT, err::kFail},
     CodeRule{SQLITE_CANTOPEN, err::kFail},
     CodeRule{SQLITE_READONLY, err::kFail},
-    CodeRule{SQLITE_BUSY, err::kFail},
     CodeRule{SQLITE_LOCKED, err::kFail},
 };
 
 // Result codes that say the target itself cannot take the write (storage full, I/O failure, a
-// read-only or damaged file, a file that cannot be opened), whatever the row being written.
-constexpr std::array kTargetFaultCodes{SQLITE_FULL,    SQLITE_IOERR,   SQLITE_READONLY, SQLITE_CORRUPT,
-                                       SQLITE_NOTADB,  SQLITE_CANTOPEN, SQLITE_NOLFS,   SQLITE_PERM};
+// read-only or damaged file, a file that cannot be opened, a lock another process held for longer
+// than the connection waits), whatever the row being written.
+constexpr std::array kTargetFaultCodes{SQLITE_FULL,     SQLITE_IOERR,  SQLITE_READONLY, SQLITE_CORRUPT, SQLITE_NOTADB,
+                                       SQLITE_CANTOPEN, SQLITE_NOLFS,  SQLITE_PERM,     SQLITE_BUSY};
 
 bool IsTargetFaultCode(int primaryCode) {
     for (int code : kTargetFaultCodes)
@@ -82,6 +82,12 @@ ProviderError MapSqliteError(int resultCode, std::string_view message, Dialect d
             error.number = err::kNoTable;
             error.description = "Invalid object name '" + name + "'.";
         }
+        return error;
+    }
+    if (primary == SQLITE_BUSY) {
+        // Another connection held the lock for longer than this one waits (kBusyTimeoutMs).
+        error.number = err::kFail;
+        error.description = std::string(dialect == Dialect::Jet ? message::kJetLocked : message::kTargetLocked);
         return error;
     }
     if (StartsWith(message, "no such column")) {

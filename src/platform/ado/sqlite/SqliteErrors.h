@@ -26,6 +26,11 @@ inline constexpr std::string_view kMismatch = "Data type mismatch";
 inline constexpr std::string_view kOverflow = "Overflow";
 inline constexpr std::string_view kTruncated = "String or binary data would be truncated.";
 inline constexpr std::string_view kTargetNull = "Cannot insert the value NULL";
+
+// What a statement that waited for another connection's lock in vain reports, in the words of the
+// database each dialect stands in for.
+inline constexpr std::string_view kJetLocked = "Could not update; currently locked.";
+inline constexpr std::string_view kTargetLocked = "Lock request time out period exceeded.";
 }  // namespace message
 
 }  // namespace cv::ado::sqlite

@@ -53,7 +53,7 @@ bool RecoveredBySqlite(const std::string& hostPath, bool writable) {
     const int rc = sqlite3_open_v2(hostPath.c_str(), &raw, flags, nullptr);
     DatabaseHandle db(raw);
     if (rc != SQLITE_OK) return false;
-    sqlite3_busy_timeout(db.get(), 5000);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     sqlite3_stmt* rawStmt = nullptr;
     if (sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &rawStmt, nullptr) != SQLITE_OK) return false;
     StatementHandle stmt(rawStmt);
@@ -88,7 +88,8 @@ DatabaseHandle OpenHandle(const std::string& hostPath, const std::string& shown,
         FileError("The database engine cannot open the file '" + shown +
                   "'. It is already opened exclusively by another user, or you need permission to view its data.");
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), 5000);
+    RefuseUnknownNames(db.get());
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     for (const char* name : {"NOW", "GETDATE"})
         sqlite3_create_function_v2(db.get(), name, 0, SQLITE_UTF8, nullptr, NowFunction, nullptr, nullptr, nullptr);
     // Reading the schema is where SQLite finds out that a file is not a database after all.
@@ -111,6 +112,24 @@ void UpgradeRulesIfWritable(sqlite3* db, Dialect dialect) {
     }
 }
 
+// The length the target's write-ahead log is cut back to once its pages have reached the file.
+constexpr long long kLogBytesKept = 32LL * 1024 * 1024;
+
+// ADO's Mode=Read (alone or with share flags: "Read|Share Deny None") opens the file for reading only.
+bool ReadOnlyMode(const ConnectionString& properties) {
+    const std::string mode = properties.GetOr("Mode", "");
+    bool read = false;
+    for (std::size_t start = 0; start <= mode.size();) {
+        std::size_t end = mode.find('|', start);
+        if (end == std::string::npos) end = mode.size();
+        const std::string_view flag = TrimSpaces(std::string_view(mode).substr(start, end - start));
+        if (EqualsNoCase(flag, "Read")) read = true;
+        if (EqualsNoCase(flag, "Write") || EqualsNoCase(flag, "ReadWrite")) return false;
+        start = end + 1;
+    }
+    return read;
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& request, Dialect dialect) {
@@ -121,16 +140,23 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
     const bool exists = ::stat(path.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) FileError("'" + shown + "' is a folder, not a database file.");
     if (exists && !S_ISREG(info.st_mode)) FileError("'" + shown + "' is not a database file (a pipe or a device).");
+    const bool readRequested = ReadOnlyMode(request.properties);
     if (dialect == Dialect::Jet) {
         if (!exists) FileError("Could not find file '" + shown + "'.");
-        // ADO's Mode=Read opens the file for reading only, as does a file the user cannot write.
-        const bool readRequested = EqualsNoCase(TrimSpaces(request.properties.GetOr("Mode", "")), "Read");
+        // A file the user cannot write is opened for reading only too.
         const bool writable = !readRequested && ::access(path.c_str(), W_OK) == 0;
         CheckWholeFile(path, shown, writable);
         DatabaseHandle db = OpenHandle(path, shown, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, dialect);
         CheckPassword(db.get(), request.properties.GetOr("Jet OLEDB:Database Password", ""));
         UpgradeRulesIfWritable(db.get(), dialect);
         return std::make_shared<SqliteSession>(std::move(db), dialect);
+    }
+    if (readRequested) {
+        // Only reads: a missing target is not made, and a file found is neither switched to the
+        // write-ahead log nor brought up to date.
+        if (!exists) FileError("Could not find file '" + shown + "'.");
+        CheckWholeFile(path, shown, false);
+        return std::make_shared<SqliteSession>(OpenHandle(path, shown, SQLITE_OPEN_READONLY, dialect), dialect);
     }
     const bool fresh = !exists || info.st_size == 0;
     if (!fresh) CheckWholeFile(path, shown, true);
@@ -141,6 +167,13 @@ std::shared_ptr<engine::Session> OpenSqliteSession(const engine::OpenRequest& re
     sqlite3_exec(db.get(), fresh ? "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"
                                  : "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL",
                  nullptr, nullptr, nullptr);
+    // One statement that changes a whole table (a build's DBSOURCE stamp) holds every page it
+    // changes in the log until it commits; SQLite then reuses the log's file from its start but
+    // never makes it shorter. With a limit, the first commit that starts the log again cuts the
+    // file back to it. The limit is above what a copy's batches leave (docs/sqlite-target.md), so
+    // the copy keeps overwriting the file rather than growing it anew.
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kLogBytesKept);
+    sqlite3_exec(db.get(), limit.c_str(), nullptr, nullptr, nullptr);
     // A fresh file has no rules to bring up to date.
     if (!fresh) UpgradeRulesIfWritable(db.get(), dialect);
     return std::make_shared<SqliteSession>(std::move(db), dialect);
@@ -158,6 +191,7 @@ void CreateJetStyleFile(const std::string& hostPath) {
     int rc = sqlite3_open_v2(hostPath.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     DatabaseHandle db(raw);
     if (rc != SQLITE_OK) throw ProviderFailure(err::kFail, "The database '" + hostPath + "' could not be created.");
+    RefuseUnknownNames(db.get());
     meta::EnsureTables(db.get(), Dialect::Jet);
     meta::WriteSetting(db.get(), "format", std::string("jet-style 1"), Dialect::Jet);
 }

@@ -55,9 +55,16 @@ SqliteSession::SqliteSession(DatabaseHandle db, Dialect dialect)
 
 std::string SqliteSession::QuoteIdentifier(std::string_view name) const {
     // SQLite reads [..] up to the first "]" and has no way to escape one inside brackets, so a name
-    // holding "]" is written in double quotes, where a doubled '"' stands for itself.
+    // holding "]" is written in double quotes (T-SQL) or backquotes (Jet SQL, where double quotes
+    // hold a text), inside which the doubled quote character stands for itself.
     if (name.find(']') == std::string_view::npos) return "[" + std::string(name) + "]";
-    return QuoteName(name);
+    if (dialect_ == Dialect::Target) return QuoteName(name);
+    std::string out = "`";
+    for (char c : name) {
+        if (c == '`') out += '`';
+        out += c;
+    }
+    return out + "`";
 }
 
 std::optional<std::string> SqliteSession::TranslateOrRunDdl(const std::string& sql) {
@@ -270,10 +277,11 @@ std::unique_ptr<engine::RowInserter> SqliteSession::PrepareInsert(const std::str
 }
 
 // A copy interrupted by refusals may commit every few rows; its BEGIN and COMMIT are parsed once.
-void SqliteSession::RunCached(StatementHandle& stmt, const char* sql) {
+void SqliteSession::RunCached(StatementHandle& stmt, const char* sql, bool waitForLock) {
     if (!stmt) stmt = Prepare(db_.get(), sql, dialect_);
     sqlite3_reset(stmt.get());
-    Step(db_.get(), stmt.get(), dialect_);
+    if (waitForLock) StepWaitingForLock(db_.get(), stmt.get(), dialect_);
+    else Step(db_.get(), stmt.get(), dialect_);
     sqlite3_reset(stmt.get());
 }
 
@@ -291,7 +299,10 @@ bool SqliteSession::BeginTransaction() {
         checkpointer_ = SqliteCheckpointer::Start(db_.get());
     }
     ++mark_;
-    RunCached(begin_, "BEGIN");
+    // The write lock is taken here, where a writer of another process is waited for. Taken later,
+    // by the first write after the transaction has read (an identity counter, say), SQLite would
+    // refuse at once rather than wait, since waiting while holding a read could deadlock.
+    RunCached(begin_, IsReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE", true);
     return true;
 }
 

@@ -47,7 +47,8 @@ public:
     engine::SchemaCatalog& Catalog() override { return catalog_; }
     bool IsReadOnly() const override;
 
-    // Batched writes: a plain BEGIN ... COMMIT. A failed insert inside it undoes only itself.
+    // Batched writes: BEGIN IMMEDIATE (BEGIN on a read-only file) ... COMMIT. A failed insert inside
+    // it undoes only itself.
     bool BeginTransaction() override;
     void CommitTransaction() override;
     void RollbackTransaction() override;
@@ -99,7 +100,7 @@ private:
 
     // Before a statement that may read or move counters, or needs the triggers.
     void BeforeOtherWork();
-    void RunCached(StatementHandle& stmt, const char* sql);
+    void RunCached(StatementHandle& stmt, const char* sql, bool waitForLock = false);
 
     std::unique_ptr<SqliteTargetLock> targetLock_;
     std::map<std::string, IdentityCounter> counters_;  // by lower-case table and column; never erased

@@ -82,7 +82,8 @@ std::vector<Token> Tokenize(std::string_view sql, Dialect dialect) {
         } else if (c == '[') {
             quoted(']', Token::Kind::Name);
         } else if (c == '"') {
-            quoted('"', Token::Kind::Name);
+            // Jet SQL writes texts in double quotes as well as single ones; T-SQL quotes names.
+            quoted('"', dialect == Dialect::Jet ? Token::Kind::String : Token::Kind::Name);
         } else if (c == '`') {
             quoted('`', Token::Kind::Name);
         } else if (c == '\'') {

@@ -16,8 +16,9 @@ struct Token {
     std::string value;  // a Name without its quotes, a String's content, a Date's inside
 };
 
-// Splits SQL text. [name], "name" and `name` are names; '...' is a string; in the Jet dialect
-// #...# is a date literal. Raises 0x80040E14 for an unterminated quote.
+// Splits SQL text. [name] and `name` are names; '...' is a string; "..." is a string in the Jet
+// dialect and a name in T-SQL; in the Jet dialect #...# is a date literal. Raises 0x80040E14 for an
+// unterminated quote.
 std::vector<Token> Tokenize(std::string_view sql, Dialect dialect);
 
 // Turns a row statement (SELECT, INSERT, UPDATE, DELETE, ...) into SQLite's SQL: names quoted the

@@ -59,5 +59,37 @@ TEST(BackgroundCheckpoint, LongCopyKeepsTheLogShortAndEveryRowReachesTheFile) {
     EXPECT_EQ(RowsInFile(path), int64_t{kBatches} * kRowsPerBatch);
 }
 
+// One transaction needs all its pages in the log until it commits, however long that makes the log
+// (a build's DBSOURCE stamp rewrites a whole table in one statement). Once they have reached the
+// file, the next commit starts the log again and cuts its file back, rather than leaving it at its
+// longest for as long as the connection stays open.
+TEST(BackgroundCheckpoint, TheLogIsCutBackAfterOneLongTransaction) {
+    TempFolder folder;
+    const std::string path = folder.File("target.db");
+    const std::string log = path + "-wal";
+    constexpr std::uintmax_t kKept = 32u * 1024 * 1024;
+    Connection target;
+    target.Open("Provider=SQLite;Data Source=" + path);
+    target.Execute("CREATE TABLE [T] ([N] Int NULL, [A] VARCHAR(2000) NULL)");
+    {
+        Recordset out;
+        out.Open("SELECT * FROM [T]", target, CursorType::Keyset, LockType::Optimistic);
+        ASSERT_TRUE(target.Session()->BeginTransaction());
+        const std::string text(1000, 'x');
+        for (int i = 0; i < 40000; ++i) {
+            out.AddNew();
+            out.Fields()["N"] = Variant(int32_t{i});
+            out.Fields()["A"] = Variant(text);
+            out.Update();
+        }
+        target.Session()->CommitTransaction();
+    }
+    ASSERT_GT(std::filesystem::file_size(log), kKept) << "the transaction's pages were all in the log";
+    target.Execute("INSERT INTO [T] ([N]) VALUES (-1)");
+    target.Execute("INSERT INTO [T] ([N]) VALUES (-2)");
+    EXPECT_LE(std::filesystem::file_size(log), kKept);
+    EXPECT_EQ(RowsInFile(path), 40002);
+}
+
 }  // namespace
 }  // namespace cv::ado::test

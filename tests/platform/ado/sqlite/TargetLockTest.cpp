@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "../AdoTestSupport.h"
+#include "support/HoldingChild.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/sqlite/SqliteFactory.h"
@@ -40,64 +41,24 @@ TEST_F(TargetLock, OneConnectionHoldsTheTargetUntilItCloses) {
     EXPECT_THROW(first.TryLockTarget(), ComError);  // closed
 }
 
-// A holder in another process, which waits on a pipe; closing the pipe or killing it releases the target.
-class HolderProcess {
-public:
-    explicit HolderProcess(const std::string& target) {
-        int ready[2], release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            Connection c;
-            c.SetProvider("SQLite");
-            c.Open(target);
-            const char verdict = c.TryLockTarget() ? '1' : '0';
-            (void)!::write(ready[1], &verdict, 1);
-            char ignored;
-            (void)!::read(release[0], &ignored, 1);  // until the parent closes its end
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        release_ = release[1];
-        char verdict = '0';
-        locked_ = ::read(ready[0], &verdict, 1) == 1 && verdict == '1';
-        ::close(ready[0]);
-    }
-    ~HolderProcess() {
-        Release();
-        Wait();
-    }
-    HolderProcess(const HolderProcess&) = delete;
-    HolderProcess& operator=(const HolderProcess&) = delete;
-
-    bool Locked() const { return locked_; }
-    void Release() {
-        if (release_ >= 0) ::close(release_);
-        release_ = -1;
-    }
-    void Kill() { ::kill(pid_, SIGKILL); }
-    int Wait() {
-        int status = 0;
-        if (pid_ > 0) ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool locked_ = false;
-};
+// A build in another process holding the target until released or killed.
+cv::testsupport::HoldingChild Holder(const std::string& target) {
+    return cv::testsupport::HoldingChild(
+        [target] {
+            auto* held = new Connection;  // open until the child ends
+            held->SetProvider("SQLite");
+            held->Open(target);
+            return held->TryLockTarget();
+        },
+        {});
+}
 
 TEST_F(TargetLock, AnotherProcessIsKeptOutUntilTheHolderEndsHoweverItEnds) {
     Connection probe;
     Open(probe);
     {
-        HolderProcess holder(folder.File("target.db"));
-        ASSERT_TRUE(holder.Locked());
+        auto holder = Holder(folder.File("target.db"));
+        ASSERT_TRUE(holder.Took());
         EXPECT_FALSE(probe.TryLockTarget());
         holder.Release();
         holder.Wait();
@@ -107,8 +68,8 @@ TEST_F(TargetLock, AnotherProcessIsKeptOutUntilTheHolderEndsHoweverItEnds) {
     Open(probe);
     {
         // A build killed outright leaves no lock behind.
-        HolderProcess holder(folder.File("target.db"));
-        ASSERT_TRUE(holder.Locked());
+        auto holder = Holder(folder.File("target.db"));
+        ASSERT_TRUE(holder.Took());
         EXPECT_FALSE(probe.TryLockTarget());
         holder.Kill();
         EXPECT_TRUE(WIFSIGNALED(holder.Wait()));
