@@ -54,9 +54,7 @@ void OpenConnection(ado::Connection& connection, const std::string& text) {
 int RunExec(const Options& o, const DriveMap& drives) {
     try {
         if (o.newDatabase) {
-            auto parts = ado::ConnectionString::Parse(o.connection);
-            std::string path = parts.GetOr("Data Source", parts.BareParts().empty() ? "" : parts.BareParts().front());
-            ado::sqlite::CreateJetStyleFile(drives.ToHost(path));
+            ado::sqlite::CreateJetStyleFile(drives.ToHost(ado::DataSourceOf(o.connection)));
         }
         ado::Connection connection(drives);
         OpenConnection(connection, o.connection);

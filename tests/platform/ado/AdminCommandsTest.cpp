@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "AdoTestSupport.h"
@@ -33,6 +34,16 @@ TEST(AdminCommands, ExecDescribeAndSetPropertyOnANewJetStyleFile) {
     CliRun failure = Cli({"exec", c, "SELECT * FROM [Nowhere]"});
     EXPECT_EQ(failure.status, 1);
     EXPECT_EQ(failure.out.rfind("3078\t", 0), 0u) << failure.out;
+}
+
+// A part without '=' beside Key=Value parts names no file: the command fails before it creates one
+// (the bare part could be a password typed without its key).
+TEST(AdminCommands, NewDatabaseCreatesNoFileFromAStrayPart) {
+    TempFolder folder;
+    const std::string stray = folder.File("stray.mdb");
+    CliRun run = Cli({"exec", "--new-database", "Provider=Microsoft.Jet.OLEDB.4.0;" + stray, "SELECT 1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(stray));
 }
 
 }  // namespace
