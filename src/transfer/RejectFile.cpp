@@ -133,8 +133,12 @@ void RejectFile::Raise() const {
 std::optional<std::string> EmbeddedTargetFile(const std::string& loginScript) {
     const ado::ConnectionString properties = ado::ConnectionString::Parse(loginScript);
     if (ado::EngineForProvider(properties.GetOr("Provider", "")) != ado::EngineKind::SqliteTarget) return std::nullopt;
-    std::string file = properties.GetOr("Data Source", "");
-    if (file.empty() && !properties.BareParts().empty()) file = properties.BareParts().front();
+    std::string file;
+    try {
+        file = ado::DataSourceOf(loginScript);
+    } catch (const ComError&) {
+        return std::nullopt;  // names no file: the build's own open reports why
+    }
     if (file.empty()) return std::nullopt;
     return file;
 }

@@ -77,6 +77,15 @@ PartSpan ScanPart(std::string_view text, size_t i) {
     return part;
 }
 
+// A whole path: a drive letter with its root ("Z:/..." or "C:\..."), a host path ("/...") or a share
+// ("\\server\..."). A bare relative name could only be a slip, resolved against the current folder.
+bool IsAbsolutePath(std::string_view text) {
+    const auto separator = [](char c) { return c == '/' || c == '\\'; };
+    if (!text.empty() && separator(text[0])) return true;
+    return text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) != 0 && text[1] == ':' &&
+           separator(text[2]);
+}
+
 }  // namespace
 
 ConnectionString ConnectionString::Parse(std::string_view text) {
@@ -172,7 +181,8 @@ std::string DataSourceOf(std::string_view connectionText) {
             path = part.key;
         }
     }
-    if (!bare.empty() && (keyed > 0 || bare.size() > 1))
+    const bool pathBesideKeys = bare.size() == 1 && !parsed.Get("Data Source") && IsAbsolutePath(path);
+    if (!bare.empty() && (bare.size() > 1 || (keyed > 0 && !pathBesideKeys)))
         throw ComError(err::kInvalidArg, "Syntax error in the connection string: part " + std::to_string(bare.front()) +
                                              " is not of the form Key=Value.");
     if (!bare.empty()) return path;

@@ -41,10 +41,11 @@ private:
     std::vector<std::string> bare_;
 };
 
-// The database a connection string names: its "Data Source", or the text itself when it is nothing
-// but a path (one part without '=', which ADO takes as the data source). A part without '=' beside
-// Key=Value parts names nothing and raises E_INVALIDARG: taken for a file, a slip such as
-// "Provider=SQLite;Data Sourcex.db" would open, or create, a file of that name in the current folder.
+// The database a connection string names: its "Data Source", or its one part without '=' (which ADO
+// takes as the data source) when that part is the whole text or, beside Key=Value parts and no Data
+// Source, a whole path ("Provider=SQLite;Z:/data/target.db"). Any other part without '=' names
+// nothing and raises E_INVALIDARG: taken for a file, a slip such as "Provider=SQLite;Data Sourcex.db"
+// would open, or create, a file of that name in the current folder.
 // The error gives the part's place, never its text, which may be a password typed without its key.
 std::string DataSourceOf(std::string_view connectionText);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -39,11 +41,11 @@ TEST(AdminCommands, ExecDescribeAndSetPropertyOnANewJetStyleFile) {
 // A part without '=' beside Key=Value parts names no file: the command fails before it creates one
 // (the bare part could be a password typed without its key).
 TEST(AdminCommands, NewDatabaseCreatesNoFileFromAStrayPart) {
-    TempFolder folder;
-    const std::string stray = folder.File("stray.mdb");
+    const std::string stray = "stray-" + std::to_string(::getpid()) + ".mdb";  // in the current folder
     CliRun run = Cli({"exec", "--new-database", "Provider=Microsoft.Jet.OLEDB.4.0;" + stray, "SELECT 1"});
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(std::filesystem::exists(stray));
+    std::filesystem::remove(stray);
 }
 
 }  // namespace

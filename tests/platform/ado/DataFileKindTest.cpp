@@ -90,10 +90,13 @@ TEST(DataFileKind, OnlyADataSourceOrAStringThatIsAPathNamesAFile) {
         std::string connection;
         bool opens;
     } cases[] = {
-        {"Provider=SQLite;" + folder.File("stray.db"), false},
+        {"Provider=SQLite;stray.db", false},
         {"Provider=SQLite;Data Source" + folder.File("stray.db"), false},
-        {folder.File("stray.db") + ";Provider=SQLite", false},
+        {"stray.db;Provider=SQLite", false},
+        {"Provider=SQLite;" + folder.File("stray.db") + ";Data Source=" + folder.File("named.db"), false},
         {"Provider=SQLite;Data Source=" + folder.File("named.db") + ";;", true},
+        // A whole path beside the provider is the data source, as a login script may give it.
+        {"Provider=SQLite;" + folder.File("beside.db"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.connection);
@@ -113,7 +116,7 @@ TEST(DataFileKind, OnlyADataSourceOrAStringThatIsAPathNamesAFile) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         if (entry.path().extension() == ".db") made.push_back(entry.path().filename().string());
     std::sort(made.begin(), made.end());
-    EXPECT_EQ(made, (std::vector<std::string>{"bare.db", "named.db"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"bare.db", "beside.db", "named.db"}));
 }
 
 TEST(DataFileKind, AReadOnlyTargetIsNeverMadeOrChanged) {
