@@ -128,8 +128,11 @@ OdbcTarget TranslateSqlServer(const engine::OpenRequest& request, std::string_vi
         if (!address.port.empty()) b.Add("PORT", address.port);
         // Texts travel as UTF-8 through the narrow calls, as the rest of the program keeps them.
         b.Add("ClientCharset", "UTF-8");
-        const std::string version = FirstOf(p, {"TDS_Version", "TDS Version"}).value_or(std::string(tdsVersion));
-        if (!version.empty()) b.Add("TDS_Version", version);
+        // A version is always named: left to itself FreeTDS follows a failed TDS 7 attempt with a
+        // TDS 5.0 login, which carries the password in clear.
+        std::string version = FirstOf(p, {"TDS_Version", "TDS Version"}).value_or("");
+        if (version.empty()) version = tdsVersion.empty() ? std::string(kDefaultTdsVersion) : std::string(tdsVersion);
+        b.Add("TDS_Version", version);
     } else {
         std::string server = address.host;
         if (!address.instance.empty()) server += "\\" + address.instance;

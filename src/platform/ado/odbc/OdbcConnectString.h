@@ -20,14 +20,17 @@ inline constexpr std::string_view kFreeTdsName = "FreeTDS";
 inline constexpr const char* kDriverVariable = "CV_ODBC_DRIVER";
 
 // The environment variable giving FreeTDS's TDS protocol version ("7.4", "7.3", ...) for SQL
-// Server connections that do not name one (TDS_Version in the login script); unset: FreeTDS's own
-// choice (freetds.conf, else it tries the versions in turn).
+// Server connections that do not name one (TDS_Version in the login script).
 inline constexpr const char* kTdsVersionVariable = "CV_TDS_VERSION";
+// The version FreeTDS is given when neither names one. Left to choose, FreeTDS tries TDS 7.4 and
+// then TDS 5.0, whose login carries the password in clear; 7.4 is also what SQL Server 2012 and
+// later speak, and an older server answers with its own version.
+inline constexpr std::string_view kDefaultTdsVersion = "7.4";
 
 // The engine's settings, read once by whoever routes providers to the engine.
 struct OdbcSettings {
     std::string driver;      // empty: FreeTDS, by its registered name when there is one
-    std::string tdsVersion;  // empty: FreeTDS's own choice
+    std::string tdsVersion;  // empty: kDefaultTdsVersion
 };
 OdbcSettings OdbcSettingsFromEnvironment();
 

@@ -37,14 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Translation,
     ::testing::Values(
         TranslationCase{"SQLOLEDB.1", "Persist Security Info=False;Initial Catalog=CVDATA;Data Source=SRV01", "FreeTDS",
-                        "DRIVER={FreeTDS};SERVER=SRV01;ClientCharset=UTF-8;DATABASE=CVDATA;UID=cvSuper;PWD=582916;"},
+                        "DRIVER={FreeTDS};SERVER=SRV01;ClientCharset=UTF-8;TDS_Version=7.4;DATABASE=CVDATA;UID=cvSuper;PWD=582916;"},
         TranslationCase{"SQLOLEDB", "Initial Catalog=CVDATA;Data Source=SRV01\\SQLEXPRESS",
                         "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so",
                         "DRIVER={/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so};SERVER=SRV01\\SQLEXPRESS;"
-                        "ClientCharset=UTF-8;DATABASE=CVDATA;UID=cvSuper;PWD=582916;"},
+                        "ClientCharset=UTF-8;TDS_Version=7.4;DATABASE=CVDATA;UID=cvSuper;PWD=582916;"},
         TranslationCase{"SQLNCLI11", "Data Source=tcp:10.0.0.5,1444;Initial Catalog=CV", "FreeTDS",
-                        "DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1444;ClientCharset=UTF-8;DATABASE=CV;UID=cvSuper;"
-                        "PWD=582916;"},
+                        "DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1444;ClientCharset=UTF-8;TDS_Version=7.4;DATABASE=CV;"
+                        "UID=cvSuper;PWD=582916;"},
         TranslationCase{"MSOLEDBSQL", "Data Source=(local);Initial Catalog=CV", "ODBC Driver 18 for SQL Server",
                         "DRIVER={ODBC Driver 18 for SQL Server};SERVER=localhost;DATABASE=CV;UID=cvSuper;PWD=582916;"},
         TranslationCase{"SQLOLEDB.1", "Data Source=SRV\\INST,1500;Initial Catalog=CV", "ODBC Driver 17 for SQL Server",
@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "PWD=582916;"},
         // With a port FreeTDS goes straight to it instead of asking the instance browser.
         TranslationCase{"SQLOLEDB.1", "Data Source=SRV\\INST,1500;Initial Catalog=CV", "FreeTDS",
-                        "DRIVER={FreeTDS};SERVER=SRV;PORT=1500;ClientCharset=UTF-8;DATABASE=CV;UID=cvSuper;PWD=582916;"},
+                        "DRIVER={FreeTDS};SERVER=SRV;PORT=1500;ClientCharset=UTF-8;TDS_Version=7.4;DATABASE=CV;"
+                        "UID=cvSuper;PWD=582916;"},
         // The provider's connection keywords in FreeTDS's words, and in the words of other drivers.
         TranslationCase{"SQLOLEDB.1",
                         "Data Source=SRV;Encrypt=True;TrustServerCertificate=True;Packet Size=8192;"
@@ -66,10 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "UID=cvSuper;PWD=582916;"},
         // Values that would end the attribute are braced: a catalogue name cannot add a keyword.
         TranslationCase{"SQLOLEDB.1", "Data Source=SRV;Initial Catalog='CV;DRIVER=x'", "FreeTDS",
-                        "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;DATABASE={CV;DRIVER=x};UID=cvSuper;"
-                        "PWD=582916;"},
-        TranslationCase{"SQLOLEDB.1", "Data Source=SRV;Integrated Security=SSPI", "FreeTDS",
-                        "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;Trusted_Connection=Yes;"},
+                        "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;TDS_Version=7.4;DATABASE={CV;DRIVER=x};"
+                        "UID=cvSuper;PWD=582916;"},
+        TranslationCase{"SQLOLEDB.1", "Data Source=SRV;Integrated Security=SSPI;Encrypt=no", "FreeTDS",
+                        "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;TDS_Version=7.4;Encryption=request;"
+                        "Trusted_Connection=Yes;"},
         // MSDASQL: the string's own Driver or DSN goes through; Data Source names a DSN.
         TranslationCase{"MSDASQL", "Driver=SQLite3;Database=/tmp/x.db", "",
                         "DRIVER={SQLite3};Database=/tmp/x.db;UID=cvSuper;PWD=582916;"},
@@ -85,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OdbcConnectString, LoginOfOpenWinsAndThePasswordIsBracedAndNeverInTheSafeText) {
     OdbcTarget target =
         TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV;User ID=sa;Password=inline;Connect Timeout=3"), "FreeTDS");
-    EXPECT_EQ(target.connectString, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;UID=sa;PWD=inline;");
+    EXPECT_EQ(target.connectString, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;TDS_Version=7.4;UID=sa;PWD=inline;");
     target = TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV;Password=inline;Connect Timeout=3", "sa", "se;cr}et"),
                               "FreeTDS");
-    EXPECT_EQ(target.connectString, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;UID=sa;PWD={se;cr}}et};");
-    EXPECT_EQ(target.safeText, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;UID=sa;PWD=****;");
+    EXPECT_EQ(target.connectString, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;TDS_Version=7.4;UID=sa;PWD={se;cr}}et};");
+    EXPECT_EQ(target.safeText, "DRIVER={FreeTDS};SERVER=SRV;ClientCharset=UTF-8;TDS_Version=7.4;UID=sa;PWD=****;");
     EXPECT_EQ(target.loginTimeoutSeconds, 3);
     EXPECT_EQ(target.dialect, Dialect::SqlServer);
     EXPECT_EQ(TranslateRequest(Request("MSDASQL", "DSN=x"), "").dialect, Dialect::Generic);
@@ -108,10 +110,28 @@ TEST(OdbcConnectString, KeywordsThatCannotBeCarriedAreNamedInWarnings) {
     target = TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV;TrustServerCertificate=False"), "FreeTDS");
     ASSERT_EQ(target.warnings.size(), 1u);
     EXPECT_NE(target.warnings[0].find("ca file"), std::string::npos) << target.warnings[0];
-    // The TDS version setting applies when the string names none.
-    EXPECT_NE(TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV"), "FreeTDS", "7.3").connectString.find("TDS_Version=7.3;"),
-              std::string::npos);
     EXPECT_EQ(TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV,1433"), "FreeTDS").where, "SRV, port 1433");
+}
+
+// FreeTDS always gets a TDS version: the login script's, else the setting's, else 7.4. Left to
+// choose, it would follow a failed TDS 7 attempt with a TDS 5.0 login and its password in clear.
+TEST(OdbcConnectString, FreeTdsIsAlwaysGivenATdsVersion) {
+    struct Case {
+        const char* text;
+        const char* setting;
+        const char* version;
+    };
+    for (const Case& c : {Case{"Data Source=SRV", "", "TDS_Version=7.4;"}, Case{"Data Source=SRV;TDS_Version=", "", "TDS_Version=7.4;"},
+                          Case{"Data Source=SRV", "7.3", "TDS_Version=7.3;"},
+                          Case{"Data Source=SRV;TDS Version=5.0", "7.3", "TDS_Version=5.0;"}}) {
+        SCOPED_TRACE(c.text);
+        const std::string text = TranslateRequest(Request("SQLOLEDB.1", c.text), "FreeTDS", c.setting).connectString;
+        EXPECT_NE(text.find(c.version), std::string::npos) << text;
+        EXPECT_EQ(text.find("TDS_Version"), text.rfind("TDS_Version")) << text;
+    }
+    EXPECT_EQ(TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV"), "ODBC Driver 18 for SQL Server", "7.3")
+                  .connectString.find("TDS_Version"),
+              std::string::npos);
 }
 
 TEST(OdbcConnectString, DriverSettingFallsBackToFreeTdsByNameOrLibrary) {
