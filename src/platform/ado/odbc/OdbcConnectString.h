@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ado/engine/OpenRequest.h"
+#include "platform/ado/odbc/OdbcDrivers.h"
 
 namespace cv::ado::odbc {
 
@@ -35,12 +36,8 @@ struct OdbcSettings {
 OdbcSettings OdbcSettingsFromEnvironment();
 
 // The driver to name in the connection string: the setting when given, else FreeTDS by its
-// registered name when `registered` lists it, else by its library path.
-std::string ResolveDriver(std::string_view setting, const std::vector<std::string>& registered);
-
-// A connection string value in ODBC's form: as it is when plain, in braces (with "}" doubled)
-// when it holds characters that would end or change the attribute.
-std::string OdbcValue(std::string_view value);
+// registered name when the driver manager has one, else by its library path.
+std::string ResolveDriver(std::string_view setting, const InstalledDrivers& installed);
 
 // What SQLDriverConnect gets for an OLE DB request.
 struct OdbcTarget {
@@ -64,8 +61,11 @@ bool IsSqlServerProvider(std::string_view provider);
 // Translates a SQL Server provider's properties for `driver` (Data Source "host", "host\\instance",
 // "tcp:host,port", "host\\instance,port"; Initial Catalog; the login; encryption, packet size,
 // application and workstation names), or passes an MSDASQL string's DSN or Driver through.
-// `tdsVersion` is FreeTDS's protocol version when the request names none.
+// `tdsVersion` is FreeTDS's protocol version when the request names none. Every value is written
+// the way the driver that will read it takes it as one value (OdbcConnectValue.h); one that cannot
+// be raises ComError E_INVALIDARG naming its keyword, never the value. `installed` tells which
+// driver a name or a data source stands for.
 OdbcTarget TranslateRequest(const engine::OpenRequest& request, std::string_view driver,
-                            std::string_view tdsVersion = {});
+                            std::string_view tdsVersion = {}, const InstalledDrivers& installed = {});
 
 }  // namespace cv::ado::odbc

@@ -57,10 +57,24 @@ TEST(OdbcFreeTds, UnreachableServerFailsFastWithEFailAndNoPassword) {
     }
 }
 
+// The driver manager's own list gives each registered driver's library, which is what tells
+// FreeTDS registered under any name from another driver.
+TEST(OdbcFreeTds, RegisteredDriversAreKnownByTheirLibrary) {
+    const InstalledDrivers installed = ReadInstalledDrivers();
+    if (!installed.HasDriver("FreeTDS")) GTEST_SKIP() << "FreeTDS is not registered in odbcinst.ini";
+    EXPECT_TRUE(installed.LibraryOf("FreeTDS").ends_with("libtdsodbc.so")) << installed.LibraryOf("FreeTDS");
+    EXPECT_EQ(FamilyOfDriver("FreeTDS", installed), DriverFamily::FreeTds);
+    for (const auto& [name, library] : installed.drivers) {
+        if (library.ends_with("psqlodbcw.so")) {
+            EXPECT_EQ(FamilyOfDriver(name, installed), DriverFamily::PostgreSql) << name;
+        }
+    }
+}
+
 // A server that accepts the connection and never answers fails within the connect time-out, for
 // SQL Server through FreeTDS and for PostgreSQL through its driver, naming the host and port.
 TEST(OdbcConnectTimeout, SilentServerFailsWithinTheConnectTimeout) {
-    SilentListener listener;
+    testsupport::RecordingListener listener(testsupport::RecordingListener::Mode::Silent);
     const std::string port = std::to_string(listener.Port());
     struct Case {
         std::string login;
