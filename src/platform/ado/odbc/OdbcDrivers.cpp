@@ -80,6 +80,7 @@ DriverFamily FamilyOfDriver(std::string_view driver, const InstalledDrivers& ins
     const std::string library = installed.LibraryOf(driver);
     const std::string_view file = std::string_view(library).substr(library.rfind('/') + 1);
     if (auto family = FamilyOfText(file)) return *family;
+    if (installed.HasDriver(driver)) return DriverFamily::Standard;
     return FamilyOfText(driver).value_or(DriverFamily::Standard);
 }
 

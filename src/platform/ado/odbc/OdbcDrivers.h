@@ -28,8 +28,9 @@ struct InstalledDrivers {
 InstalledDrivers ReadInstalledDrivers();
 
 // The family of a driver given by its registered name or its library path: told by the library's
-// file name, so that FreeTDS registered as "SQL Server" is still FreeTDS; a name the driver manager
-// does not know is told by the name itself.
+// file name, so that FreeTDS registered as "SQL Server" is still FreeTDS, and a registered driver
+// with another library is Standard whatever its name; a name the driver manager does not know is
+// told by the name itself.
 DriverFamily FamilyOfDriver(std::string_view driver, const InstalledDrivers& installed);
 
 // The driver's name for messages ("FreeTDS", "PostgreSQL", ...).

@@ -162,6 +162,7 @@ TEST(OdbcConnectString, DriverFamilyComesFromTheLibrary) {
     EXPECT_EQ(FamilyOfDriver("SQLite3", kInstalled), DriverFamily::Sqlite);
     EXPECT_EQ(FamilyOfDriver("ODBC Driver 18 for SQL Server", kInstalled), DriverFamily::Standard);
     EXPECT_EQ(FamilyOfDriver("FreeTDS", {}), DriverFamily::FreeTds);
+    EXPECT_EQ(FamilyOfDriver("TDS bridge", InstalledDrivers{{{"TDS bridge", "libbridge.so"}}, {}}), DriverFamily::Standard);
     // FreeTDS under another name is translated as FreeTDS, and a data source's driver decides
     // how the values of an MSDASQL string are written.
     EXPECT_NE(TranslateRequest(Request("SQLOLEDB.1", "Data Source=SRV,1500"), "SQL Server", "", kInstalled)
