@@ -6,7 +6,10 @@
 #include <optional>
 #include <utility>
 
+#include "platform/ComError.h"
+#include "platform/ErrorNumbers.h"
 #include "platform/TextCase.h"
+#include "platform/ado/odbc/OdbcConnectValue.h"
 
 namespace cv::ado::odbc {
 
@@ -14,24 +17,48 @@ namespace {
 
 bool SameText(std::string_view a, std::string_view b) { return AsciiLowerCase(a) == AsciiLowerCase(b); }
 
-bool IsFreeTds(std::string_view driver) { return AsciiLowerCase(driver).find("tds") != std::string::npos; }
+// A driver name as a login script may write it, "{PostgreSQL Unicode}", without its braces.
+std::string WithoutBraces(std::string_view name) {
+    if (name.size() >= 2 && name.front() == '{' && name.back() == '}') name = name.substr(1, name.size() - 2);
+    return std::string(name);
+}
 
-// Builds "KEY=value;" lists, keeping a parallel copy with the password blanked.
+// Builds "KEY=value;" lists for one driver, keeping a parallel copy with the password blanked. A
+// value that driver would not read as the one value it is stops the translation: nothing is sent.
 class Builder {
 public:
+    explicit Builder(DriverFamily family) : family_(family) {}
+
     void Add(std::string_view key, std::string_view value, bool secret = false) {
-        std::string item = std::string(key) + "=";
-        text_ += item + OdbcValue(value) + ";";
-        safe_ += item + (secret ? std::string("****") : OdbcValue(value)) + ";";
+        std::optional<std::string> text = EncodeConnectValue(family_, key, value);
+        if (!text) {
+            std::string what = "\"" + std::string(key) + "\"";
+            if (SameText(key, "PWD")) what += " (the password)";
+            if (SameText(key, "UID")) what += " (the user name)";
+            throw ComError(cv::err::kInvalidArg, "The value of the connection keyword " + what +
+                                                     " cannot be given to the ODBC driver as one value, so the "
+                                                     "connection was not attempted. " +
+                                                     ConnectValueRule(family_, key));
+        }
+        const std::string item = std::string(key) + "=";
+        text_ += item + *text + ";";
+        safe_ += item + (secret ? std::string("****") : *text) + ";";
     }
-    // A Driver value: braces always, so that a name with blanks or a path reads as one value.
+    // The driver's name or library, always in braces: a name with blanks or a path reads as one
+    // value. A name may come braced from a login script; a brace or ";" inside it is refused.
     void AddDriver(std::string_view driver) {
-        std::string value = driver.starts_with('{') ? std::string(driver) : "{" + std::string(driver) + "}";
-        text_ += "DRIVER=" + value + ";";
-        safe_ += "DRIVER=" + value + ";";
+        const std::string name = WithoutBraces(driver);
+        if (name.find_first_of(std::string_view("{};\0", 4)) != std::string::npos)
+            throw ComError(cv::err::kInvalidArg, "The ODBC driver named in the connection string holds \"{\", \"}\" "
+                                                 "or \";\"; a driver name may hold none of them.");
+        text_ += "DRIVER={" + name + "};";
+        safe_ += "DRIVER={" + name + "};";
     }
     std::string text_;
     std::string safe_;
+
+private:
+    DriverFamily family_;
 };
 
 struct ServerAddress {
@@ -111,12 +138,14 @@ std::optional<std::string> FirstOf(const ConnectionString& p, std::initializer_l
     return std::nullopt;
 }
 
-OdbcTarget TranslateSqlServer(const engine::OpenRequest& request, std::string_view driver, std::string_view tdsVersion) {
+OdbcTarget TranslateSqlServer(const engine::OpenRequest& request, std::string_view driver, std::string_view tdsVersion,
+                              const InstalledDrivers& installed) {
     const ConnectionString& p = request.properties;
-    const bool freeTds = IsFreeTds(driver);
+    const DriverFamily family = FamilyOfDriver(WithoutBraces(driver), installed);
+    const bool freeTds = family == DriverFamily::FreeTds;
     OdbcTarget target;
     target.dialect = Dialect::SqlServer;
-    Builder b;
+    Builder b(family);
     b.AddDriver(driver);
     ServerAddress address = ParseDataSource(
         FirstOf(p, {"Data Source", "Server", "Address", "Addr", "Network Address"}).value_or(request.dataSource));
@@ -128,8 +157,11 @@ OdbcTarget TranslateSqlServer(const engine::OpenRequest& request, std::string_vi
         if (!address.port.empty()) b.Add("PORT", address.port);
         // Texts travel as UTF-8 through the narrow calls, as the rest of the program keeps them.
         b.Add("ClientCharset", "UTF-8");
-        const std::string version = FirstOf(p, {"TDS_Version", "TDS Version"}).value_or(std::string(tdsVersion));
-        if (!version.empty()) b.Add("TDS_Version", version);
+        // A version is always named: left to itself FreeTDS follows a failed TDS 7 attempt with a
+        // TDS 5.0 login, which carries the password in clear.
+        std::string version = FirstOf(p, {"TDS_Version", "TDS Version"}).value_or("");
+        if (version.empty()) version = tdsVersion.empty() ? std::string(kDefaultTdsVersion) : std::string(tdsVersion);
+        b.Add("TDS_Version", version);
     } else {
         std::string server = address.host;
         if (!address.instance.empty()) server += "\\" + address.instance;
@@ -188,9 +220,12 @@ bool IsOleDbOnlyKey(std::string_view key) {
     return false;
 }
 
-OdbcTarget TranslatePassThrough(const engine::OpenRequest& request) {
+OdbcTarget TranslatePassThrough(const engine::OpenRequest& request, const InstalledDrivers& installed) {
     const ConnectionString& p = request.properties;
-    Builder b;
+    // The driver that will read the string: the one named, else the data source's.
+    std::string driver = WithoutBraces(p.GetOr("Driver", ""));
+    if (driver.empty() && !p.Has("FileDSN")) driver = installed.DriverOf(p.GetOr("DSN", p.GetOr("Data Source", request.dataSource)));
+    Builder b(driver.empty() ? DriverFamily::Standard : FamilyOfDriver(driver, installed));
     // An OLE DB Data Source names the DSN when the string names neither a DSN nor a driver.
     if (!p.Has("DSN") && !p.Has("Driver") && !p.Has("FileDSN")) {
         std::string dsn = p.GetOr("Data Source", request.dataSource);
@@ -220,23 +255,11 @@ OdbcSettings OdbcSettingsFromEnvironment() {
     return OdbcSettings{driver ? std::string(driver) : std::string(), version ? std::string(version) : std::string()};
 }
 
-std::string ResolveDriver(std::string_view setting, const std::vector<std::string>& registered) {
+std::string ResolveDriver(std::string_view setting, const InstalledDrivers& installed) {
     if (!setting.empty()) return std::string(setting);
-    for (const std::string& name : registered)
+    for (const auto& [name, library] : installed.drivers)
         if (SameText(name, kFreeTdsName)) return name;
     return std::string(kFreeTdsLibrary);
-}
-
-std::string OdbcValue(std::string_view value) {
-    bool plain = value.find_first_of(";{}=") == std::string_view::npos &&
-                 (value.empty() || (value.front() != ' ' && value.back() != ' '));
-    if (plain) return std::string(value);
-    std::string out = "{";
-    for (char c : value) {
-        out += c;
-        if (c == '}') out += '}';
-    }
-    return out + "}";
 }
 
 bool IsSqlServerProvider(std::string_view provider) {
@@ -244,9 +267,10 @@ bool IsSqlServerProvider(std::string_view provider) {
     return p == "sqloledb" || p == "sqloledb.1" || p.starts_with("sqlncli") || p.starts_with("msoledbsql");
 }
 
-OdbcTarget TranslateRequest(const engine::OpenRequest& request, std::string_view driver, std::string_view tdsVersion) {
-    return IsSqlServerProvider(request.provider) ? TranslateSqlServer(request, driver, tdsVersion)
-                                                 : TranslatePassThrough(request);
+OdbcTarget TranslateRequest(const engine::OpenRequest& request, std::string_view driver, std::string_view tdsVersion,
+                            const InstalledDrivers& installed) {
+    return IsSqlServerProvider(request.provider) ? TranslateSqlServer(request, driver, tdsVersion, installed)
+                                                 : TranslatePassThrough(request, installed);
 }
 
 }  // namespace cv::ado::odbc

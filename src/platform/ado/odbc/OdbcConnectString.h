@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ado/engine/OpenRequest.h"
+#include "platform/ado/odbc/OdbcDrivers.h"
 
 namespace cv::ado::odbc {
 
@@ -20,24 +21,23 @@ inline constexpr std::string_view kFreeTdsName = "FreeTDS";
 inline constexpr const char* kDriverVariable = "CV_ODBC_DRIVER";
 
 // The environment variable giving FreeTDS's TDS protocol version ("7.4", "7.3", ...) for SQL
-// Server connections that do not name one (TDS_Version in the login script); unset: FreeTDS's own
-// choice (freetds.conf, else it tries the versions in turn).
+// Server connections that do not name one (TDS_Version in the login script).
 inline constexpr const char* kTdsVersionVariable = "CV_TDS_VERSION";
+// The version FreeTDS is given when neither names one. Left to choose, FreeTDS tries TDS 7.4 and
+// then TDS 5.0, whose login carries the password in clear; 7.4 is also what SQL Server 2012 and
+// later speak, and an older server answers with its own version.
+inline constexpr std::string_view kDefaultTdsVersion = "7.4";
 
 // The engine's settings, read once by whoever routes providers to the engine.
 struct OdbcSettings {
     std::string driver;      // empty: FreeTDS, by its registered name when there is one
-    std::string tdsVersion;  // empty: FreeTDS's own choice
+    std::string tdsVersion;  // empty: kDefaultTdsVersion
 };
 OdbcSettings OdbcSettingsFromEnvironment();
 
 // The driver to name in the connection string: the setting when given, else FreeTDS by its
-// registered name when `registered` lists it, else by its library path.
-std::string ResolveDriver(std::string_view setting, const std::vector<std::string>& registered);
-
-// A connection string value in ODBC's form: as it is when plain, in braces (with "}" doubled)
-// when it holds characters that would end or change the attribute.
-std::string OdbcValue(std::string_view value);
+// registered name when the driver manager has one, else by its library path.
+std::string ResolveDriver(std::string_view setting, const InstalledDrivers& installed);
 
 // What SQLDriverConnect gets for an OLE DB request.
 struct OdbcTarget {
@@ -61,8 +61,11 @@ bool IsSqlServerProvider(std::string_view provider);
 // Translates a SQL Server provider's properties for `driver` (Data Source "host", "host\\instance",
 // "tcp:host,port", "host\\instance,port"; Initial Catalog; the login; encryption, packet size,
 // application and workstation names), or passes an MSDASQL string's DSN or Driver through.
-// `tdsVersion` is FreeTDS's protocol version when the request names none.
+// `tdsVersion` is FreeTDS's protocol version when the request names none. Every value is written
+// the way the driver that will read it takes it as one value (OdbcConnectValue.h); one that cannot
+// be raises ComError E_INVALIDARG naming its keyword, never the value. `installed` tells which
+// driver a name or a data source stands for.
 OdbcTarget TranslateRequest(const engine::OpenRequest& request, std::string_view driver,
-                            std::string_view tdsVersion = {});
+                            std::string_view tdsVersion = {}, const InstalledDrivers& installed = {});
 
 }  // namespace cv::ado::odbc

@@ -16,15 +16,6 @@ namespace cv::ado::odbc {
 
 namespace {
 
-EnvironmentHandle NewEnvironment() {
-    SQLHANDLE raw = SQL_NULL_HANDLE;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &raw)))
-        throw ProviderFailure(cv::err::kFail, "The ODBC driver manager could not be initialised.");
-    EnvironmentHandle env(raw);
-    CV_ODBC_CALL(env, SQLSetEnvAttr, env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    return env;
-}
-
 template <class Parent>
 SQLHANDLE AllocateUnder(SQLSMALLINT type, const Parent& parent) {
     SQLHANDLE raw = SQL_NULL_HANDLE;
@@ -78,21 +69,13 @@ std::string WithoutTrailingOrderBy(const std::string& sql) {
 
 }  // namespace
 
-std::vector<std::string> RegisteredDriverNames() {
-    std::vector<std::string> names;
-    EnvironmentHandle env = NewEnvironment();
-    SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    for (;;) {
-        char name[256] = {};
-        char attributes[1024] = {};
-        SQLSMALLINT nameLength = 0, attributesLength = 0;
-        SQLRETURN rc = SQLDrivers(env.get(), direction, reinterpret_cast<SQLCHAR*>(name), sizeof name, &nameLength,
-                                  reinterpret_cast<SQLCHAR*>(attributes), sizeof attributes, &attributesLength);
-        if (!Check(rc, env.kType, env.get(), "SQLDrivers")) break;
-        names.emplace_back(name);
-        direction = SQL_FETCH_NEXT;
-    }
-    return names;
+EnvironmentHandle NewEnvironment() {
+    SQLHANDLE raw = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &raw)))
+        throw ProviderFailure(cv::err::kFail, "The ODBC driver manager could not be initialised.");
+    EnvironmentHandle env(raw);
+    CV_ODBC_CALL(env, SQLSetEnvAttr, env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    return env;
 }
 
 std::shared_ptr<OdbcSession> OdbcSession::Connect(const OdbcTarget& target, std::string_view password) {

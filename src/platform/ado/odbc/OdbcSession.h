@@ -77,7 +77,7 @@ private:
     std::unique_ptr<OdbcCatalog> catalog_;
 };
 
-// The driver names registered with the driver manager.
-std::vector<std::string> RegisteredDriverNames();
+// A driver manager environment for ODBC 3 behaviour.
+EnvironmentHandle NewEnvironment();
 
 }  // namespace cv::ado::odbc

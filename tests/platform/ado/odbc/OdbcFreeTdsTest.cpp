@@ -3,10 +3,12 @@
 
 #include <chrono>
 
+#include "LoginWire.h"
 #include "OdbcTestSupport.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/odbc/OdbcConnectString.h"
+#include "support/RecordingListener.h"
 
 namespace cv::ado::odbc::test {
 namespace {
@@ -55,10 +57,24 @@ TEST(OdbcFreeTds, UnreachableServerFailsFastWithEFailAndNoPassword) {
     }
 }
 
+// The driver manager's own list gives each registered driver's library, which is what tells
+// FreeTDS registered under any name from another driver.
+TEST(OdbcFreeTds, RegisteredDriversAreKnownByTheirLibrary) {
+    const InstalledDrivers installed = ReadInstalledDrivers();
+    if (!installed.HasDriver("FreeTDS")) GTEST_SKIP() << "FreeTDS is not registered in odbcinst.ini";
+    EXPECT_TRUE(installed.LibraryOf("FreeTDS").ends_with("libtdsodbc.so")) << installed.LibraryOf("FreeTDS");
+    EXPECT_EQ(FamilyOfDriver("FreeTDS", installed), DriverFamily::FreeTds);
+    for (const auto& [name, library] : installed.drivers) {
+        if (library.ends_with("psqlodbcw.so")) {
+            EXPECT_EQ(FamilyOfDriver(name, installed), DriverFamily::PostgreSql) << name;
+        }
+    }
+}
+
 // A server that accepts the connection and never answers fails within the connect time-out, for
 // SQL Server through FreeTDS and for PostgreSQL through its driver, naming the host and port.
 TEST(OdbcConnectTimeout, SilentServerFailsWithinTheConnectTimeout) {
-    SilentListener listener;
+    testsupport::RecordingListener listener(testsupport::RecordingListener::Mode::Silent);
     const std::string port = std::to_string(listener.Port());
     struct Case {
         std::string login;
@@ -76,6 +92,52 @@ TEST(OdbcConnectTimeout, SilentServerFailsWithinTheConnectTimeout) {
         EXPECT_EQ(error.Number(), cv::err::kFail) << error.Description();
         EXPECT_NE(error.Description().find("127.0.0.1"), std::string::npos) << error.Description();
         EXPECT_NE(error.Description().find(port), std::string::npos) << error.Description();
+    }
+}
+
+// The login script as the documents show it, with neither a TDS version nor an encryption keyword:
+// whether the server says nothing, hangs up at once or cannot encrypt, FreeTDS never falls back to
+// a TDS 5.0 login, which carries the password in clear, and the password's bytes never appear on
+// the wire. Asked to encrypt (Encrypt=True), it sends no login at all to a server that cannot.
+TEST(OdbcFreeTds, LoginNeverSendsThePasswordInClear) {
+    using testsupport::RecordingListener;
+    using Mode = RecordingListener::Mode;
+    EnvironmentSetting version(kTdsVersionVariable, nullptr);
+    const std::string password = "Pw-582916";
+    struct Case {
+        const char* peer;
+        Mode mode;
+        const char* keywords;
+        bool login7;  // a TDS 7 login (password scrambled, not in clear) reaches the peer
+    };
+    for (const Case& c : {Case{"silent", Mode::Silent, "", false}, Case{"closing", Mode::ClosingAtOnce, "", false},
+                          Case{"cannot encrypt", Mode::Answering, "", true},
+                          Case{"cannot encrypt", Mode::Answering, "Encrypt=True;", false}}) {
+        SCOPED_TRACE(std::string(c.peer) + " " + c.keywords);
+        RecordingListener peer(c.mode, AnswerTdsWithoutEncryption);
+        Connection connection;
+        const ComError error = ErrorOf([&] {
+            connection.Open("Provider=SQLOLEDB.1;Persist Security Info=False;Initial Catalog=CVDATA;Data Source=127.0.0.1," +
+                                std::to_string(peer.Port()) + ";" + c.keywords + "Connect Timeout=2",
+                            "cvSuper", password);
+        });
+        EXPECT_EQ(error.Number(), cv::err::kFail) << error.Description();
+        peer.WaitUntilClientsClosed();
+        const std::vector<std::string> streams = peer.Received();
+        ASSERT_FALSE(streams.empty());
+        bool login7 = false;
+        for (const std::string& stream : streams) {
+            EXPECT_EQ(stream.find(password), std::string::npos);
+            EXPECT_EQ(stream.find(ToUtf16(password)), std::string::npos);
+            const std::vector<TdsPacket> packets = TdsPackets(stream);
+            ASSERT_FALSE(packets.empty());
+            EXPECT_EQ(packets.front().type, kTdsPrelogin);
+            for (const TdsPacket& packet : packets) {
+                EXPECT_NE(packet.type, kTdsLogin50);
+                if (auto login = ReadTds7Login(packet)) login7 = login->password == password;
+            }
+        }
+        EXPECT_EQ(login7, c.login7);
     }
 }
 

@@ -1,6 +1,8 @@
 // The engine through the real unixODBC driver manager and Debian's SQLite3 ODBC driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "OdbcTestSupport.h"
 #include "platform/ErrorNumbers.h"
 #include "platform/ado/Connection.h"
